@@ -10,9 +10,12 @@
 #include <QProcess>
 #include <QScopeGuard>
 
+// The stand-in disk service answers what the real one (test_udisks_real) cannot
+// show on this machine: its refusal to relabel a mounted volume, the order of the
+// calls the program makes, and drives with a Drive object (loop devices have
+// none), whose PowerOff and Eject only the stand-in can take.
 namespace {
 
-// A system bus of the test's own, with the stand-in disk service on it.
 // A system bus of the test program's own: the program's system-bus connection is
 // made once, so the bus outlives every test and stops when the tests are done.
 class PrivateBus : public ::testing::Environment {

@@ -1,0 +1,167 @@
+// Labels, relabelling, formatting, mounting and unmounting against the machine's
+// own disk service (udisksd), on real loop images.
+#include "support/realdiskservice.h"
+
+#include "devices/module2.h"
+#include "platform/linux/blockprobe.h"
+#include "platform/linux/linuxformatter.h"
+#include "platform/linux/linuxvolumes.h"
+#include "support/fakedialogs.h"
+
+namespace {
+
+ProbedFs probe(const QString& device)
+{
+    ProbedFs p;
+    probeBlockDevice(device, &p);
+    return p;
+}
+
+struct Kind {
+    LoopImage::Kind kind;
+    const char* type;
+    const char* label;
+};
+const Kind kKinds[] = {{LoopImage::Kind::Ext4, "ext4", "KV EXT4"}, {LoopImage::Kind::Exfat, "exfat", "KV EXFAT"}};
+
+// An image the service knows and has mounted where it mounts drives.
+struct ServiceDrive {
+    explicit ServiceDrive(const Kind& k) : img(k.kind, QString::fromLatin1(k.label))
+    {
+        if (!img.attached() || !realdisk::Service::announce(img.device()))
+            return;
+        name = QFileInfo(img.device()).fileName();
+        UDisksClient::Error e;
+        if (!ud.mount(name, &mountPoint, &e))
+            mountError = e.message;
+    }
+    LoopImage img;
+    UDisksClient ud;
+    QString name, mountPoint, mountError;
+};
+
+QString letterOf(LinuxVolumes& v, const QString& mountPoint)
+{
+    v.refresh();
+    return v.toLetter(mountPoint).left(3);
+}
+
+TEST(RealDiskService, MountsUnmountsAndReadsTheLabelOfEachFileSystem)
+{
+    KV_REQUIRE_REAL_DISK_SERVICE();
+    for (const Kind& k : kKinds) {
+        SCOPED_TRACE(k.type);
+        ServiceDrive d(k);
+        ASSERT_FALSE(d.mountPoint.isEmpty()) << d.mountError.toStdString() << realdisk::Service::log().toStdString();
+        QString label;
+        ASSERT_TRUE(d.ud.idLabel(d.name, &label));
+        EXPECT_EQ(label, QString::fromLatin1(k.label));
+        EXPECT_TRUE(isMounted(d.mountPoint));
+
+        LinuxVolumes v;
+        ASSERT_NE(v.udisks(), nullptr);
+        FakeDialogs dialogs;
+        Module2 m(v, dialogs);
+        const QString root = letterOf(v, d.mountPoint);
+        ASSERT_EQ(v.driveType(root), Volumes::Removable) << root.toStdString();
+        EXPECT_EQ(m.GetDriveName(root), QString::fromLatin1(k.label));
+        QStringList points;
+        ASSERT_TRUE(d.ud.mountPoints(d.name, &points));
+        EXPECT_EQ(points, QStringList{d.mountPoint});
+
+        UDisksClient::Error e;
+        ASSERT_TRUE(d.ud.unmount(d.name, &e)) << e.message.toStdString();
+        EXPECT_FALSE(isMounted(d.mountPoint));
+        EXPECT_TRUE(waitFor([&] { return v.driveType(root) == Volumes::NoRootDir; }));
+        ASSERT_TRUE(d.ud.mountPoints(d.name, &points));
+        EXPECT_TRUE(points.isEmpty());
+
+        QString again;
+        ASSERT_TRUE(d.ud.mount(d.name, &again, &e)) << e.message.toStdString();
+        EXPECT_EQ(letterOf(v, again), root);  // the lowest free letter, which it had
+        EXPECT_EQ(v.driveType(root), Volumes::Removable);
+    }
+}
+
+TEST(RealDiskService, RenamingKeepsTheLetterAndTheUnmountedVolumeTakesALabelToo)
+{
+    KV_REQUIRE_REAL_DISK_SERVICE();
+    for (const Kind& k : kKinds) {
+        SCOPED_TRACE(k.type);
+        ServiceDrive d(k);
+        ASSERT_FALSE(d.mountPoint.isEmpty()) << d.mountError.toStdString();
+        LinuxVolumes v;
+        FakeDialogs dialogs;  // "Name not set!" would fail the test: it is not scripted
+        Module2 m(v, dialogs);
+        const QString root = letterOf(v, d.mountPoint);
+        ASSERT_EQ(v.driveType(root), Volumes::Removable);
+
+        m.SetDriveName(root, QStringLiteral("RENAMED"));
+        EXPECT_EQ(probe(d.img.device()).label, QStringLiteral("RENAMED"));
+        const QStringList now = d.img.mountsOfDevice();
+        ASSERT_EQ(now.size(), 1);
+        EXPECT_EQ(letterOf(v, now.first()), root);
+        EXPECT_EQ(m.GetDriveName(root), QStringLiteral("RENAMED"));
+
+        UDisksClient::Error e;
+        ASSERT_TRUE(d.ud.unmount(d.name, &e)) << e.message.toStdString();
+        ASSERT_TRUE(d.ud.setLabel(d.name, QStringLiteral("OFFLINE"), &e)) << e.message.toStdString();
+        EXPECT_EQ(probe(d.img.device()).label, QStringLiteral("OFFLINE"));
+        QString label;
+        EXPECT_TRUE(waitFor([&] { return d.ud.idLabel(d.name, &label) && label == QLatin1String("OFFLINE"); }))
+            << label.toStdString();
+    }
+}
+
+TEST(RealDiskService, FormatWithALabelRemountsUnderTheSameLetter)
+{
+    KV_REQUIRE_REAL_DISK_SERVICE();
+    struct Row {
+        Kind from;
+        const char* to;
+        const char* label;
+    } rows[] = {{kKinds[0], "exfat", "NEW EXFAT"}, {kKinds[1], "ext4", "NEW EXT4"}};
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.to);
+        ServiceDrive d(r.from);
+        ASSERT_FALSE(d.mountPoint.isEmpty()) << d.mountError.toStdString();
+        LinuxVolumes v;
+        LinuxFormatter f(v);
+        const QString root = letterOf(v, d.mountPoint);
+        ASSERT_EQ(v.driveType(root), Volumes::Removable);
+
+        QString why;
+        ASSERT_TRUE(f.canFormat(QString::fromLatin1(r.to), &why)) << why.toStdString();
+        ASSERT_TRUE(f.format(root, {QString::fromLatin1(r.to), QString::fromLatin1(r.label), true}, &why))
+            << why.toStdString() << realdisk::Service::log().toStdString();
+        const ProbedFs p = probe(d.img.device());
+        EXPECT_EQ(p.type, QString::fromLatin1(r.to));
+        EXPECT_EQ(p.label, QString::fromLatin1(r.label));
+        const QStringList now = d.img.mountsOfDevice();
+        ASSERT_EQ(now.size(), 1);
+        EXPECT_EQ(letterOf(v, now.first()), root);
+        EXPECT_EQ(v.driveType(root), Volumes::Removable);
+    }
+}
+
+TEST(RealDiskService, ABusyDriveIsNeitherFormattedNorUnmounted)
+{
+    KV_REQUIRE_REAL_DISK_SERVICE();
+    ServiceDrive d(kKinds[0]);
+    ASSERT_FALSE(d.mountPoint.isEmpty()) << d.mountError.toStdString();
+    LinuxVolumes v;
+    LinuxFormatter f(v);
+    const QString root = letterOf(v, d.mountPoint);
+    QFile held(d.mountPoint + QStringLiteral("/held.txt"));
+    ASSERT_TRUE(held.open(QIODevice::WriteOnly));
+
+    QString why;
+    EXPECT_FALSE(f.format(root, {QStringLiteral("exfat"), QStringLiteral("NOPE"), true}, &why));
+    EXPECT_EQ(why, QStringLiteral("The drive is in use. Close the files and programs that use it, then try again."));
+    EXPECT_EQ(probe(d.img.device()).type, QStringLiteral("ext4"));
+    EXPECT_TRUE(isMounted(d.mountPoint));
+    EXPECT_EQ(letterOf(v, d.mountPoint), root);
+    held.close();
+}
+
+} // namespace
