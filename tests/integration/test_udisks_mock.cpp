@@ -237,4 +237,28 @@ TEST(DiskService, FormatGoesThroughTheServiceAndKeepsTheLetter)
     held.close();
 }
 
+TEST(DiskService, EjectUnmountsThenPowersTheDriveOff)
+{
+    KV_REQUIRE_LOOP_DEVICES();
+    ASSERT_TRUE(toolsPresent()) << "dbus-daemon and /usr/bin/python3 (python3-dbus, python3-gi) are needed";
+    LoopImage img(LoopImage::Kind::Exfat, QStringLiteral("UDOFF"));
+    ASSERT_TRUE(img.attached());
+    ASSERT_TRUE(img.mount(QStringLiteral("kv-udoff")));
+    MockDiskService service;
+    ASSERT_TRUE(service.start({img.device()}));
+    const QString name = QFileInfo(img.device()).fileName();
+
+    LinuxVolumes v;
+    const QString root = v.toLetter(img.mountPoint()).left(3);
+    ASSERT_EQ(v.driveType(root), Volumes::Removable);
+    const Volumes::EjectResult r = v.ejectWork(root)();
+    EXPECT_EQ(r.outcome, Volumes::EjectResult::Ejected) << r.why.toStdString();
+    EXPECT_EQ(r.label, QStringLiteral("UDOFF"));
+    EXPECT_EQ(service.actions(), (QStringList{QStringLiteral("Unmount %1").arg(name),
+                                              QStringLiteral("PowerOff %1").arg(name)}))
+        << service.serviceOutput().toStdString();
+    EXPECT_FALSE(isMounted(img.mountPoint()));
+    EXPECT_TRUE(waitFor([&] { return v.driveType(root) == Volumes::NoRootDir; }));
+}
+
 } // namespace

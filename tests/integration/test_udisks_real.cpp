@@ -8,6 +8,9 @@
 #include "platform/linux/linuxvolumes.h"
 #include "support/fakedialogs.h"
 
+#include <QScopeGuard>
+#include <thread>
+
 namespace {
 
 ProbedFs probe(const QString& device)
@@ -162,6 +165,81 @@ TEST(RealDiskService, ABusyDriveIsNeitherFormattedNorUnmounted)
     EXPECT_TRUE(isMounted(d.mountPoint));
     EXPECT_EQ(letterOf(v, d.mountPoint), root);
     held.close();
+}
+
+// The file system's own checker, reading only: true when it finds nothing to mend.
+bool cleanFileSystem(const QString& device, const char* type)
+{
+    const ToolRun r = QLatin1String(type) == QLatin1String("ext4")
+                          ? runTool({"e2fsck", "-n", "-f", device})
+                          : runTool({"fsck.exfat", "-n", device});
+    if (!r.ok())
+        ADD_FAILURE() << r.output.toStdString();
+    return r.ok();
+}
+
+LinuxVolumes::Config withService(bool use)
+{
+    LinuxVolumes::Config c;
+    c.useUDisks = use;  // false: umount, as a machine without the service does it
+    return c;
+}
+
+TEST(RealDiskService, EjectLeavesACleanFileSystemAndTakesTheLetterAway)
+{
+    KV_REQUIRE_REAL_DISK_SERVICE();
+    for (const bool service : {true, false}) {
+        for (const Kind& k : kKinds) {
+            SCOPED_TRACE(std::string(k.type) + (service ? " through the service" : " with umount"));
+            ServiceDrive d(k);
+            ASSERT_FALSE(d.mountPoint.isEmpty()) << d.mountError.toStdString();
+            QFile f(d.mountPoint + QStringLiteral("/song.mp3"));
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write(QByteArray(3 << 20, 'x'));
+            f.close();
+            LinuxVolumes v(withService(service));
+            ASSERT_EQ(v.udisks() != nullptr, service);
+            const QString root = letterOf(v, d.mountPoint);
+            ASSERT_EQ(v.driveType(root), Volumes::Removable);
+
+            // The work runs away from the thread that prepared it, as the window runs it.
+            std::function<Volumes::EjectResult()> work = v.ejectWork(root);
+            Volumes::EjectResult r;
+            std::thread([&] { r = work(); }).join();
+            EXPECT_EQ(r.outcome, Volumes::EjectResult::Ejected) << r.why.toStdString();
+            EXPECT_EQ(r.label, QString::fromLatin1(k.label));
+            EXPECT_TRUE(d.img.mountsOfDevice().isEmpty());
+            EXPECT_TRUE(waitFor([&] { return v.driveType(root) == Volumes::NoRootDir; }));
+            EXPECT_TRUE(cleanFileSystem(d.img.device(), k.type));
+        }
+    }
+}
+
+TEST(RealDiskService, ABusyDriveIsNotEjectedAndWhatHoldsItIsNamed)
+{
+    KV_REQUIRE_REAL_DISK_SERVICE();
+    for (const bool service : {true, false}) {
+        for (const Kind& k : kKinds) {
+            SCOPED_TRACE(std::string(k.type) + (service ? " through the service" : " with umount"));
+            ServiceDrive d(k);
+            ASSERT_FALSE(d.mountPoint.isEmpty()) << d.mountError.toStdString();
+            QProcess holder;
+            holder.setWorkingDirectory(d.mountPoint);
+            holder.start(QStringLiteral("sleep"), {QStringLiteral("60")});
+            ASSERT_TRUE(holder.waitForStarted());
+            const auto stop = qScopeGuard([&] {
+                holder.kill();  // by its pid
+                holder.waitForFinished();
+            });
+            LinuxVolumes v(withService(service));
+            const QString root = letterOf(v, d.mountPoint);
+            const Volumes::EjectResult r = v.ejectWork(root)();
+            EXPECT_EQ(r.outcome, Volumes::EjectResult::Busy) << r.why.toStdString();
+            EXPECT_EQ(r.holders, QStringList{QStringLiteral("sleep (process %1)").arg(holder.processId())});
+            EXPECT_TRUE(isMounted(d.mountPoint));
+            EXPECT_EQ(v.driveType(root), Volumes::Removable);
+        }
+    }
 }
 
 } // namespace
