@@ -185,61 +185,65 @@ LinuxVolumes::Config withService(bool use)
     return c;
 }
 
-TEST(RealDiskService, EjectLeavesACleanFileSystemAndTakesTheLetterAway)
+// Each file system, mounted by the service, ejected through it and without it.
+template <typename Check>
+void forEachWayToEject(Check check)
 {
-    KV_REQUIRE_REAL_DISK_SERVICE();
     for (const bool service : {true, false}) {
         for (const Kind& k : kKinds) {
             SCOPED_TRACE(std::string(k.type) + (service ? " through the service" : " with umount"));
             ServiceDrive d(k);
             ASSERT_FALSE(d.mountPoint.isEmpty()) << d.mountError.toStdString();
-            QFile f(d.mountPoint + QStringLiteral("/song.mp3"));
-            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-            f.write(QByteArray(3 << 20, 'x'));
-            f.close();
-            LinuxVolumes v(withService(service));
-            ASSERT_EQ(v.udisks() != nullptr, service);
-            const QString root = letterOf(v, d.mountPoint);
-            ASSERT_EQ(v.driveType(root), Volumes::Removable);
-
-            // The work runs away from the thread that prepared it, as the window runs it.
-            std::function<Volumes::EjectResult()> work = v.ejectWork(root);
-            Volumes::EjectResult r;
-            std::thread([&] { r = work(); }).join();
-            EXPECT_EQ(r.outcome, Volumes::EjectResult::Ejected) << r.why.toStdString();
-            EXPECT_EQ(r.label, QString::fromLatin1(k.label));
-            EXPECT_TRUE(d.img.mountsOfDevice().isEmpty());
-            EXPECT_TRUE(waitFor([&] { return v.driveType(root) == Volumes::NoRootDir; }));
-            EXPECT_TRUE(cleanFileSystem(d.img.device(), k.type));
+            check(service, k, d);
         }
     }
+}
+
+TEST(RealDiskService, EjectLeavesACleanFileSystemAndTakesTheLetterAway)
+{
+    KV_REQUIRE_REAL_DISK_SERVICE();
+    forEachWayToEject([](bool service, const Kind& k, ServiceDrive& d) {
+        QFile f(d.mountPoint + QStringLiteral("/song.mp3"));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(QByteArray(3 << 20, 'x'));
+        f.close();
+        LinuxVolumes v(withService(service));
+        ASSERT_EQ(v.udisks() != nullptr, service);
+        const QString root = letterOf(v, d.mountPoint);
+        ASSERT_EQ(v.driveType(root), Volumes::Removable);
+
+        // The work runs away from the thread that prepared it, as the window runs it.
+        std::function<Volumes::EjectResult()> work = v.ejectWork(root);
+        Volumes::EjectResult r;
+        std::thread([&] { r = work(); }).join();
+        EXPECT_EQ(r.outcome, Volumes::EjectResult::Ejected) << r.why.toStdString();
+        EXPECT_EQ(r.label, QString::fromLatin1(k.label));
+        EXPECT_TRUE(d.img.mountsOfDevice().isEmpty());
+        EXPECT_TRUE(waitFor([&] { return v.driveType(root) == Volumes::NoRootDir; }));
+        EXPECT_TRUE(cleanFileSystem(d.img.device(), k.type));
+    });
 }
 
 TEST(RealDiskService, ABusyDriveIsNotEjectedAndWhatHoldsItIsNamed)
 {
     KV_REQUIRE_REAL_DISK_SERVICE();
-    for (const bool service : {true, false}) {
-        for (const Kind& k : kKinds) {
-            SCOPED_TRACE(std::string(k.type) + (service ? " through the service" : " with umount"));
-            ServiceDrive d(k);
-            ASSERT_FALSE(d.mountPoint.isEmpty()) << d.mountError.toStdString();
-            QProcess holder;
-            holder.setWorkingDirectory(d.mountPoint);
-            holder.start(QStringLiteral("sleep"), {QStringLiteral("60")});
-            ASSERT_TRUE(holder.waitForStarted());
-            const auto stop = qScopeGuard([&] {
-                holder.kill();  // by its pid
-                holder.waitForFinished();
-            });
-            LinuxVolumes v(withService(service));
-            const QString root = letterOf(v, d.mountPoint);
-            const Volumes::EjectResult r = v.ejectWork(root)();
-            EXPECT_EQ(r.outcome, Volumes::EjectResult::Busy) << r.why.toStdString();
-            EXPECT_EQ(r.holders, QStringList{QStringLiteral("sleep (process %1)").arg(holder.processId())});
-            EXPECT_TRUE(isMounted(d.mountPoint));
-            EXPECT_EQ(v.driveType(root), Volumes::Removable);
-        }
-    }
+    forEachWayToEject([](bool service, const Kind&, ServiceDrive& d) {
+        QProcess holder;
+        holder.setWorkingDirectory(d.mountPoint);
+        holder.start(QStringLiteral("sleep"), {QStringLiteral("60")});
+        ASSERT_TRUE(holder.waitForStarted());
+        const auto stop = qScopeGuard([&] {
+            holder.kill();  // by its pid
+            holder.waitForFinished();
+        });
+        LinuxVolumes v(withService(service));
+        const QString root = letterOf(v, d.mountPoint);
+        const Volumes::EjectResult r = v.ejectWork(root)();
+        EXPECT_EQ(r.outcome, Volumes::EjectResult::Busy) << r.why.toStdString();
+        EXPECT_EQ(r.holders, QStringList{QStringLiteral("sleep (process %1)").arg(holder.processId())});
+        EXPECT_TRUE(isMounted(d.mountPoint));
+        EXPECT_EQ(v.driveType(root), Volumes::Removable);
+    });
 }
 
 } // namespace

@@ -134,11 +134,7 @@ private:
 
         // One udevd on the machine at a time: use one that runs, start ours otherwise.
         if (!processRuns(QStringLiteral("systemd-udevd"))) {
-            udevd_.setProgram(QString::fromLatin1(kUdevd));
-            udevd_.setStandardOutputFile(dir_.path() + QStringLiteral("/udevd.log"));
-            udevd_.setStandardErrorFile(dir_.path() + QStringLiteral("/udevd.log"));
-            udevd_.start();
-            if (!udevd_.waitForStarted())
+            if (!startLogged(udevd_, QString::fromLatin1(kUdevd), QStringLiteral("/udevd.log")))
                 return fail(why, QStringLiteral("systemd-udevd did not start"));
         }
 
@@ -170,17 +166,22 @@ private:
         // Before anything in this program opens the system bus: Qt connects to it once.
         qputenv("DBUS_SYSTEM_BUS_ADDRESS", bus_.readLine().trimmed());
 
-        udisksd_.setProgram(QString::fromLatin1(kUdisksd));
-        udisksd_.setStandardOutputFile(dir_.path() + QStringLiteral("/udisksd.log"));
-        udisksd_.setStandardErrorFile(dir_.path() + QStringLiteral("/udisksd.log"));
-        udisksd_.start();
-        if (!udisksd_.waitForStarted())
+        if (!startLogged(udisksd_, QString::fromLatin1(kUdisksd), QStringLiteral("/udisksd.log")))
             return fail(why, QStringLiteral("udisksd did not start"));
         UDisksClient ud;
         if (!waitFor([&] { return ud.available(); }, 15000))
             return fail(why, QStringLiteral("udisksd did not come onto the bus: ") + readLog());
         running_ = true;
         return true;
+    }
+
+    bool startLogged(QProcess& p, const QString& program, const QString& log)
+    {
+        p.setProgram(program);
+        p.setStandardOutputFile(dir_.path() + log);
+        p.setStandardErrorFile(dir_.path() + log);
+        p.start();
+        return p.waitForStarted();
     }
 
     QString readLog() const
