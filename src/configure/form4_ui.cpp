@@ -102,7 +102,6 @@ void Form4::buildConfigurationPage()
     // Unplugging a stick that is still mounted leaves its file system marked dirty.
     auto* eject = button("cmdEject", QStringLiteral("Eject"),
                          QStringLiteral("Eject this drive, so that it can be unplugged safely"), QRect(340, 244, 100, 30));
-    eject->setIcon(QIcon(artEjectIcon(16)));
     ejector_ = new DriveEjector(ctx_, this);
     auto* back = button("Command9", QStringLiteral("Back"), QStringLiteral("Go back"), QRect(336, 294, 85, 30));
     auto* exit = button("Command8", QStringLiteral("Exit"), QStringLiteral("Exit wizard"), QRect(428, 294, 85, 30));
