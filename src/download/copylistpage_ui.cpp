@@ -20,11 +20,11 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QMimeData>
-#include <QTimer>
-#include <QUrl>
 #include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QTimer>
+#include <QUrl>
 
 namespace {
 constexpr int kNativeRole = Qt::UserRole;
