@@ -86,7 +86,7 @@ TEST(RealDiskService, MountsUnmountsAndReadsTheLabelOfEachFileSystem)
     }
 }
 
-TEST(RealDiskService, RenamingKeepsTheLetterAndTheUnmountedVolumeTakesALabelToo)
+TEST(RealDiskService, ANameGivenWhileMountedKeepsTheLetterAndOutlivesTheUnmount)
 {
     KV_REQUIRE_REAL_DISK_SERVICE();
     for (const Kind& k : kKinds) {
@@ -105,41 +105,22 @@ TEST(RealDiskService, RenamingKeepsTheLetterAndTheUnmountedVolumeTakesALabelToo)
         ASSERT_EQ(now.size(), 1);
         EXPECT_EQ(letterOf(v, now.first()), root);
         EXPECT_EQ(m.GetDriveName(root), QStringLiteral("RENAMED"));
-
-        UDisksClient::Error e;
-        ASSERT_TRUE(d.ud.unmount(d.name, &e)) << e.message.toStdString();
-        ASSERT_TRUE(d.ud.setLabel(d.name, QStringLiteral("OFFLINE"), &e)) << e.message.toStdString();
-        EXPECT_EQ(probe(d.img.device()).label, QStringLiteral("OFFLINE"));
-        QString label;
-        EXPECT_TRUE(waitFor([&] { return d.ud.idLabel(d.name, &label) && label == QLatin1String("OFFLINE"); }))
-            << label.toStdString();
-    }
-}
-
-TEST(RealDiskService, ANameGivenWhileMountedSurvivesWritesAndTheUnmount)
-{
-    KV_REQUIRE_REAL_DISK_SERVICE();
-    for (const Kind& k : kKinds) {
-        SCOPED_TRACE(k.type);
-        ServiceDrive d(k);
-        ASSERT_FALSE(d.mountPoint.isEmpty()) << d.mountError.toStdString();
-        LinuxVolumes v;
-        FakeDialogs dialogs;
-        Module2 m(v, dialogs);
-        const QString root = letterOf(v, d.mountPoint);
-        m.SetDriveName(root, QStringLiteral("RENAMED"));
-        const QStringList now = d.img.mountsOfDevice();
-        ASSERT_EQ(now.size(), 1);
         // The file system's driver writes the root folder, where the name lives, afterwards.
         for (int i = 0; i < 20; ++i) {
             QFile f(now.first() + QStringLiteral("/file%1.mp3").arg(i));
             ASSERT_TRUE(f.open(QIODevice::WriteOnly));
             f.write(QByteArray(4096, 'x'));
         }
+
         UDisksClient::Error e;
         ASSERT_TRUE(d.ud.unmount(d.name, &e)) << e.message.toStdString();
         EXPECT_TRUE(waitDeviceFree(d.img.device()));
         EXPECT_EQ(probe(d.img.device()).label, QStringLiteral("RENAMED"));
+        ASSERT_TRUE(d.ud.setLabel(d.name, QStringLiteral("OFFLINE"), &e)) << e.message.toStdString();
+        EXPECT_EQ(probe(d.img.device()).label, QStringLiteral("OFFLINE"));
+        QString label;
+        EXPECT_TRUE(waitFor([&] { return d.ud.idLabel(d.name, &label) && label == QLatin1String("OFFLINE"); }))
+            << label.toStdString();
     }
 }
 
