@@ -4,6 +4,7 @@
 
 #include "app/pagestack_ui.h"
 #include "controls/artwork_ui.h"
+#include "devices/driveeject_ui.h"
 #include "devices/getdrivepage_ui.h"
 #include "platform/dialogs.h"
 #include "platform/platform.h"
@@ -98,6 +99,10 @@ void Form4::buildConfigurationPage()
                           QRect(124, 244, 100, 30));
     auto* view = button("Command20", QStringLiteral("View Files"), QStringLiteral("View all files on this drive"),
                         QRect(232, 244, 100, 30));
+    // Unplugging a stick that is still mounted leaves its file system marked dirty.
+    auto* eject = button("cmdEject", QStringLiteral("Eject"),
+                         QStringLiteral("Eject this drive, so that it can be unplugged safely"), QRect(340, 244, 100, 30));
+    ejector_ = new DriveEjector(ctx_, this);
     auto* back = button("Command9", QStringLiteral("Back"), QStringLiteral("Go back"), QRect(336, 294, 85, 30));
     auto* exit = button("Command8", QStringLiteral("Exit"), QStringLiteral("Exit wizard"), QRect(428, 294, 85, 30));
     auto* finish = button("Command7", QStringLiteral("Finish"), QStringLiteral("Continue with the wizard's next step"),
@@ -106,6 +111,7 @@ void Form4::buildConfigurationPage()
     connect(sysInfo, &QPushButton::clicked, this, &Form4::StartSysInfo);
     connect(format, &QPushButton::clicked, this, [this] { FormatDrive(page_->selectedRoot()); });
     connect(view, &QPushButton::clicked, this, &Form4::viewFiles);
+    connect(eject, &QPushButton::clicked, this, [this] { ejector_->eject(configuredDrive_); });
     connect(back, &QPushButton::clicked, this, [this] { stack_->hide(frame2_); });
     connect(exit, &QPushButton::clicked, this, [this] {
         ctx_.main->Show();

@@ -3,6 +3,7 @@
 
 #include <QWidget>
 
+class DriveEjector;
 class GetDrivePage;
 class PageStack;
 class QGroupBox;
@@ -52,4 +53,5 @@ private:
     QLabel* label19_ = nullptr;
     QProgressBar* p1_ = nullptr;
     QPushButton* imhelp_ = nullptr;
+    DriveEjector* ejector_ = nullptr;
 };

@@ -640,3 +640,13 @@ QPixmap artClearIcon(int size)
         badge(p, QRectF(s * 0.46, s * 0.46, s * 0.52, s * 0.52), QColor(210, 50, 40), 2);
     });
 }
+
+QPixmap artEjectIcon(int size)
+{
+    return iconPixmap(size, [](QPainter& p, qreal s) {
+        p.setPen(Qt::NoPen);
+        p.setBrush(kBlue);
+        p.drawPolygon(QPolygonF({QPointF(s * 0.5, s * 0.12), QPointF(s * 0.92, s * 0.58), QPointF(s * 0.08, s * 0.58)}));
+        p.drawRect(QRectF(s * 0.08, s * 0.7, s * 0.84, s * 0.16));
+    });
+}

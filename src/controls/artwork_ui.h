@@ -36,3 +36,4 @@ QPixmap artAddFileIcon(int size = 16);
 QPixmap artAddFolderIcon(int size = 16);
 QPixmap artRemoveIcon(int size = 16);
 QPixmap artClearIcon(int size = 16);
+QPixmap artEjectIcon(int size = 16);

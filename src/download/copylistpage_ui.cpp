@@ -12,15 +12,19 @@
 #include "platform/volumes.h"
 
 #include <QCoreApplication>
+#include <QDropEvent>
 #include <QElapsedTimer>
 #include <QEvent>
 #include <QFileInfo>
 #include <QGroupBox>
 #include <QLabel>
 #include <QListWidget>
+#include <QMimeData>
 #include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QTimer>
+#include <QUrl>
 
 namespace {
 constexpr int kNativeRole = Qt::UserRole;
@@ -32,6 +36,28 @@ constexpr qint64 kPassMs = 30;
 QString joinLetter(const QString& folder, const QString& name)
 {
     return folder.endsWith(QLatin1Char('\\')) ? folder + name : folder + QLatin1Char('\\') + name;
+}
+
+// A heading and the first few names, one a line.
+QString refusalText(QString text, const QStringList& names)
+{
+    for (int i = 0; i < names.size() && i < kShownRefusals; ++i)
+        text += QLatin1Char('\n') + names.at(i);
+    if (names.size() > kShownRefusals)
+        text += QStringLiteral("\n(and ") + QString::number(names.size() - kShownRefusals) + QStringLiteral(" more)");
+    return text;
+}
+
+// The local files and folders a drag carries, in its order.
+QStringList droppedPaths(const QMimeData* data)
+{
+    QStringList out;
+    if (!data || !data->hasUrls())
+        return out;
+    for (const QUrl& url : data->urls())
+        if (url.isLocalFile() && !url.toLocalFile().isEmpty())
+            out << url.toLocalFile();
+    return out;
 }
 }  // namespace
 
@@ -67,6 +93,8 @@ CopyListPage::CopyListPage(const AppContext& context, Config config, QWidget* wi
     list1_->setMouseTracking(true);
     list1_->viewport()->installEventFilter(this);
     list1_->setAccessibleName(QStringLiteral("Copy List"));
+    list1_->setAcceptDrops(true);
+    list1_->setDragDropMode(QAbstractItemView::DropOnly);
 
     auto button = [this](const char* name, const QString& text, const QString& tip, const QPixmap& icon, int y) {
         auto* b = new QPushButton(QIcon(icon), text, box_);
@@ -179,11 +207,8 @@ void CopyListPage::refuseBackslashNames(const QStringList& names)
 {
     if (names.isEmpty())
         return;
-    QString text = QStringLiteral("These files cannot be added because their names hold a backslash (\\):");
-    for (int i = 0; i < names.size() && i < kShownRefusals; ++i)
-        text += QLatin1Char('\n') + names.at(i);
-    if (names.size() > kShownRefusals)
-        text += QStringLiteral("\n(and ") + QString::number(names.size() - kShownRefusals) + QStringLiteral(" more)");
+    const QString text =
+        refusalText(QStringLiteral("These files cannot be added because their names hold a backslash (\\):"), names);
     ctx_.platform->dialogs->message(window_, text, QStringLiteral("Error"), Dialogs::Icon::Exclamation,
                                     Dialogs::Buttons::Ok);
 }
@@ -204,6 +229,11 @@ void CopyListPage::AddFile()
         QStringLiteral("All Files (*.*)|*.*"));
     if (config_.keepPreviousChoice && !files.isEmpty())
         previousChoice_ = files.first();
+    addFiles(files);
+}
+
+void CopyListPage::addFiles(const QStringList& files)
+{
     QStringList refusedNames;
     for (const QString& f : files) {
         bool refused = false;
@@ -247,6 +277,11 @@ void CopyListPage::AddFromFolder()
         ctx_.platform->dialogs->browseFolder(window_, QStringLiteral("Select the folder to get files from"), QString());
     if (folder.isEmpty())
         return;
+    addFolder(folder);
+}
+
+void CopyListPage::addFolder(const QString& folder)
+{
     const QString letterFolder = ctx_.platform->volumes->toLetter(folder);
     if (letterFolder.isEmpty()) {
         ctx_.platform->dialogs->message(
@@ -308,9 +343,88 @@ void CopyListPage::updateTooltip()
     list1_->setToolTip(QStringLiteral("Selected file: ") + (it ? it->text() : QString()));
 }
 
+void CopyListPage::dropped(const QStringList& natives)
+{
+    const QString only = config_.dropsOnlyFrom ? config_.dropsOnlyFrom() : QString();
+    QStringList elsewhere;
+    QStringList files;
+    const QPointer<CopyListPage> self(this);
+    // In the order dropped: a run of files is one Add File, a folder one Add from folder.
+    auto flushFiles = [&] {
+        if (!files.isEmpty())
+            addFiles(files);
+        files.clear();
+    };
+    for (const QString& native : natives) {
+        const QString letter = ctx_.platform->volumes->toLetter(native);
+        // A name with a backslash has no letter form: Add File and Add from folder refuse it.
+        if (!only.isEmpty() && !letter.isEmpty() && letter.left(2).compare(only.left(2), Qt::CaseInsensitive) != 0) {
+            elsewhere << letter;
+            continue;
+        }
+        if (QFileInfo(native).isDir()) {
+            flushFiles();
+            addFolder(native);
+            if (!self)
+                return;
+        } else {
+            files << native;
+        }
+    }
+    flushFiles();
+    if (elsewhere.isEmpty())
+        return;
+    const QString text = refusalText(
+        QStringLiteral("Only files on drive ") + only + QStringLiteral(" can be added here. These were not added:"),
+        elsewhere);
+    ctx_.platform->dialogs->message(window_, text, QStringLiteral("Error"), Dialogs::Icon::Exclamation,
+                                    Dialogs::Buttons::Ok);
+}
+
+void CopyListPage::showDropTarget(bool on)
+{
+    // A dashed frame around the list says it takes what hovers over it.
+    list1_->setStyleSheet(on ? QStringLiteral("QListWidget#List1 { border: 2px dashed #2878e6; background: #eef4fd; }")
+                             : QString());
+}
+
 bool CopyListPage::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == list1_->viewport() && event->type() == QEvent::MouseMove)
+    if (watched != list1_->viewport())
+        return QFrame::eventFilter(watched, event);
+    switch (event->type()) {
+    case QEvent::MouseMove:
         updateTooltip();
+        break;
+    case QEvent::DragEnter:
+    case QEvent::DragMove: {
+        auto* e = static_cast<QDragMoveEvent*>(event);
+        const bool take = !droppedPaths(e->mimeData()).isEmpty();
+        showDropTarget(take);
+        if (take)
+            e->acceptProposedAction();
+        else
+            e->ignore();
+        return true;
+    }
+    case QEvent::DragLeave:
+        showDropTarget(false);
+        return true;
+    case QEvent::Drop: {
+        auto* e = static_cast<QDropEvent*>(event);
+        showDropTarget(false);
+        const QStringList natives = droppedPaths(e->mimeData());
+        if (natives.isEmpty()) {
+            e->ignore();
+            return true;
+        }
+        e->acceptProposedAction();
+        // Added once the drop has returned to the program it came from.
+        QTimer::singleShot(0, this, [this, natives] { dropped(natives); });
+        return true;
+    }
+    default:
+        break;
+    }
     return QFrame::eventFilter(watched, event);
 }

@@ -20,6 +20,7 @@ class QPushButton;
 // Entries are full paths in drive-letter form. Each entry remembers the size
 // counted when it was added (64-bit), and Erase File subtracts exactly that.
 // The list has no entry limit. Label20 is blank until resetList() or the first change.
+// Files and folders dropped on the list are added as Add File and Add from folder add them.
 class CopyListPage : public QFrame {
     Q_OBJECT
 public:
@@ -32,6 +33,8 @@ public:
         // Download: the dialog's file name is cleared each time.
         bool keepPreviousChoice = false;
         std::function<QString()> firstDialogFolder;
+        // Files dropped on the list must lie on this drive (a letter root); empty: anywhere.
+        std::function<QString()> dropsOnlyFrom;
         std::function<void()> back;
         std::function<void()> next;   // Command13: the window runs the review's checks
         std::function<void()> exit;
@@ -62,6 +65,11 @@ public:
     QListWidget* list() const { return list1_; }
 
 private:
+    // What Add File and Add from folder do once the dialog has answered (native paths).
+    void addFiles(const QStringList& files);
+    void addFolder(const QString& folder);
+    void dropped(const QStringList& natives);
+    void showDropTarget(bool on);
     // Appends one native file (info: what was read of it); false (with *refused set)
     // when its name holds '\'.
     bool addNative(const QFileInfo& info, const QString& native, bool* refused);

@@ -5,6 +5,7 @@
 #include "app/programpaths.h"
 #include "controls/animation_ui.h"
 #include "controls/artwork_ui.h"
+#include "devices/driveeject_ui.h"
 #include "devices/getdrivepage_ui.h"
 #include "download/copylistpage_ui.h"
 #include "platform/cursor.h"
@@ -95,6 +96,16 @@ CopyRunPage::CopyRunPage(const AppContext& context, Config config, QWidget* wind
     c20->setToolTip(QStringLiteral("Click to open the folder where the files are being moved to"));
     c20->setIcon(QIcon(artFolderOpenIcon(16)));
     c20->setGeometry(12, 188, 120, 24);
+
+    eject_ = new QPushButton(QStringLiteral("Eject"), frame9);
+    eject_->setObjectName(QStringLiteral("cmdEject"));
+    eject_->setToolTip(QStringLiteral("Eject the drive the files were copied to, so that it can be unplugged safely"));
+    eject_->setIcon(QIcon(artEjectIcon(16)));
+    eject_->setGeometry(140, 188, 120, 24);
+    eject_->setEnabled(false);
+    ejector_ = new DriveEjector(ctx_, window_);
+    connect(eject_, &QPushButton::clicked, this, &CopyRunPage::ejectDestination);
+    connect(ejector_, &DriveEjector::finished, this, [this](bool ejected) { eject_->setEnabled(!ejected); });
 
     auto nav = [this](const QString& name, const QString& text, const QString& tip, int x) {
         return makeButton(box_, name, text, tip, QRect(x, 294, 85, 30));
@@ -192,6 +203,12 @@ void CopyRunPage::openFolder()
         ctx_.platform->desktop->openFolder(native);
 }
 
+void CopyRunPage::ejectDestination()
+{
+    if (!runInProgress() && !ejectRoot_.isEmpty())
+        ejector_->eject(ejectRoot_);
+}
+
 int CopyRunPage::entryCount() const
 {
     return config_.list->count();
@@ -215,6 +232,7 @@ QString CopyRunPage::destinationFolder() const
 void CopyRunPage::begin(int count)
 {
     config_.list->list()->setCurrentRow(0);
+    eject_->setEnabled(false);
     p2_->setValue(0);
     // A maximum of 0 would be a busy bar; Copy never starts an empty list anyway.
     p2_->setMaximum(qMax(count, 1));
@@ -259,6 +277,10 @@ void CopyRunPage::completed(const QString& reportTitle, const QString& report)
     back_->setText(QStringLiteral("Recopy"));
     back_->setToolTip(QStringLiteral("Click to recopy your files"));
     exit_->setToolTip(config_.exitTooltipDone);
+    const QString folder = destinationFolder();
+    ejectRoot_ = folder.size() >= 2 ? folder.left(2).toUpper() + QLatin1Char('\\') : QString();
+    eject_->setEnabled(!ejectRoot_.isEmpty()
+                       && ctx_.platform->volumes->driveType(ejectRoot_) == Volumes::Removable);
     if (!report.isEmpty())
         ctx_.platform->dialogs->message(window_, report, reportTitle, Dialogs::Icon::Critical, Dialogs::Buttons::Ok);
 }

@@ -7,6 +7,7 @@
 
 class Animation;
 class CopyListPage;
+class DriveEjector;
 class QGroupBox;
 class QLabel;
 class QProgressBar;
@@ -16,7 +17,8 @@ class QPushButton;
 // side of the copy run: heading Label28, group Frame9 with the animation m, the
 // overall bar p2 and current-file bar p3, Label23/22/21, Open folder (Command20),
 // and Back, Finish, Exit (Command5/9/14 in the download wizard; the names of
-// Back and Finish are configurable).
+// Back and Finish are configurable). Once a run has ended, cmdEject ejects the
+// removable drive it copied to.
 //
 // A run is in progress exactly while p2's value differs from its maximum. During
 // a run the buttons only ask and set the window's WizardFlags; the run acts on
@@ -57,6 +59,7 @@ private:
     void back();
     void exitClicked();
     void openFolder();
+    void ejectDestination();
     bool askStop();
 
     // CopyRunView
@@ -88,4 +91,7 @@ private:
     QPushButton* back_ = nullptr;
     QPushButton* finish_ = nullptr;
     QPushButton* exit_ = nullptr;
+    QPushButton* eject_ = nullptr;
+    DriveEjector* ejector_ = nullptr;
+    QString ejectRoot_;  // the drive the last completed run copied to
 };

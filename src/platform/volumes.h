@@ -1,7 +1,9 @@
 #pragma once
 #include <QObject>
 #include <QString>
+#include <QStringList>
 #include <cstdint>
+#include <functional>
 
 // Drives as the program speaks of them: letter roots such as "F:\" ("F:/" and
 // "F:" are accepted too). The backend keeps the map between letters and the
@@ -42,6 +44,20 @@ public:
     // file system refuses the name or the label cannot be written; the label read
     // back afterwards is the one the drive really has.
     virtual bool setVolumeLabel(const QString& root, const QString& label, QString* why) = 0;
+
+    // How a safe removal went.
+    struct EjectResult {
+        enum Outcome { Ejected, Busy, Failed };
+        Outcome outcome = Failed;
+        QString label;        // the volume's name as it was; may be empty
+        QStringList holders;  // Busy: the programs with files open on it, "name (process 123)"
+        QString why;          // Failed: the reason in plain words
+    };
+    // Prepares the safe removal of the drive at root on the calling thread. The work
+    // it returns unmounts the drive and powers it off where the system can; it takes
+    // seconds, may run on any thread and touches nothing of this object. A busy drive
+    // stays mounted. Once ejected, the letter goes as it does when a stick is pulled.
+    virtual std::function<EjectResult()> ejectWork(const QString& root) = 0;
 
     // "F:\Music\a.mp3" -> native path; empty when the letter is not in use.
     virtual QString toNative(const QString& letterPath) = 0;

@@ -1,5 +1,7 @@
 #include "configure/form4fixture.h"
 
+#include "support/fakefilecopier.h"
+
 TEST_F(Form4Test, OpensOnTheGetDrivePageWithTheDesignedControls)
 {
     stick('E', "STICK");
@@ -20,6 +22,7 @@ TEST_F(Form4Test, OpensOnTheGetDrivePageWithTheDesignedControls)
         {"Command10", "System Info", "View System Info"},
         {"Command5", "Format", "Format this drive"},
         {"Command20", "View Files", "View all files on this drive"},
+        {"cmdEject", "Eject", "Eject this drive, so that it can be unplugged safely"},
         {"Command9", "Back", "Go back"},
         {"Command8", "Exit", "Exit wizard"},
         {"Command7", "Finish", "Continue with the wizard's next step"},
@@ -198,4 +201,48 @@ TEST_F(Form4Test, EveryWayOutShowsTheMainWindowWithoutAQuestion)
         EXPECT_EQ(mainLink.calls.last(), QStringLiteral("Show"));
         EXPECT_TRUE(fp.dialogs.shownMessages.isEmpty());
     }
+}
+
+TEST_F(Form4Test, EjectWaitsForCommitsAndTheWatchGoesBackOnceTheDriveHasGone)
+{
+    stick('E', "STICK");
+    stick('G', "OTHER");
+    FakeFileCopier copier;
+    fp.platform.fileCopier = &copier;
+    open();
+    button("Command3")->click();
+    ASSERT_TRUE(configShown());
+    fp.volumes.ejectMilliseconds = 150;
+    fp.dialogs.expectMessage("Drive E:\\ (STICK) can be removed now.", "Eject Drive", Icon::Information, Buttons::Ok,
+                             Answer::Ok);
+    button("cmdEject")->click();
+    EXPECT_EQ(copier.finishCalls, 1);
+    EXPECT_EQ(fp.cursor.current, Cursor::Hourglass);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return fp.dialogs.allUsed(); }, 5000));
+    EXPECT_EQ(fp.volumes.ejectCalls, QStringList{"E:\\"});
+    EXPECT_FALSE(fp.volumes.ejectRanOnUiThread);
+    EXPECT_EQ(fp.cursor.current, Cursor::Default);
+    // As when the stick is pulled: the list loses it and the page goes back within a tick or two.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !configShown(); }, 3000));
+    auto* im = child<QComboBox>("IM");
+    ASSERT_EQ(im->count(), 1);
+    EXPECT_EQ(im->itemText(0), QStringLiteral("G:\\"));
+}
+
+TEST_F(Form4Test, ABusyDriveIsNamedWithItsHoldersAndStaysConfigured)
+{
+    stick('E', "STICK");
+    fp.volumes.drive('E')->ejectOutcome = Volumes::EjectResult::Busy;
+    fp.volumes.drive('E')->ejectHolders = QStringList{"vlc (process 2301)"};
+    open();
+    button("Command3")->click();
+    ASSERT_TRUE(configShown());
+    fp.dialogs.expectMessage("Drive E:\\ (STICK) is in use by:\nvlc (process 2301)\n\nClose them, then eject the drive "
+                             "again.",
+                             "Eject Drive", Icon::Exclamation, Buttons::Ok, Answer::Ok);
+    button("cmdEject")->click();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return fp.dialogs.allUsed(); }, 5000));
+    QTest::qWait(250);  // two ticks of the watch
+    EXPECT_TRUE(configShown());
+    EXPECT_EQ(text("Label2"), QStringLiteral("Status: Ready on Drive E:\\"));
 }

@@ -54,4 +54,13 @@ TEST_F(Shots, ReviewThatDoesNotFit)
     shot(QStringLiteral("4b-review-red"), "Frame4");
 }
 
+TEST_F(Shots, AFileDraggedOverTheList)
+{
+    toFrame3();
+    addFiles({source(QStringLiteral("Music/01 Opening.mp3"), QByteArray(3 << 20, 'a'))});
+    std::unique_ptr<QMimeData> data(uriList({source(QStringLiteral("Music/02 Second Song.mp3"))}));
+    ASSERT_TRUE(hover(data.get()));
+    shot(QStringLiteral("3b-copylist-drag-hover"), "Frame3");
+}
+
 }  // namespace

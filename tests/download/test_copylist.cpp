@@ -2,6 +2,7 @@
 
 #include "download/copylistpage_ui.h"
 
+#include <QMimeData>
 #include <QTest>
 #include <QThread>
 #include <QTimer>
@@ -246,6 +247,79 @@ TEST_F(CopyListTest, TooltipNamesTheSelectedFile)
     addFiles({a});
     QTest::mouseClick(list()->viewport(), Qt::LeftButton, {}, list()->visualItemRect(list()->item(0)).center());
     EXPECT_EQ(list()->toolTip(), QStringLiteral("Selected file: ") + letter(a));
+}
+
+TEST_F(CopyListTest, DroppedFilesAndFoldersAreAddedInTheirOrderAsAddFileAndAddFromFolderAddThem)
+{
+    const QString a = source(QStringLiteral("Music/a.mp3"), "1");
+    const QString folder = dirs.make(QStringLiteral("pc/album"));
+    writeFile(folder + QStringLiteral("/c.mp3"), "333");
+    writeFile(folder + QStringLiteral("/b.mp3"), "22");
+    writeFile(folder + QStringLiteral("/.hidden"), "hidden");
+    QDir(folder).mkdir(QStringLiteral("sub"));
+    const QString z = source(QStringLiteral("z.mp3"), "4444");
+    const QString odd = source(QStringLiteral("odd\\name.mp3"));
+
+    EXPECT_TRUE(list()->styleSheet().isEmpty());
+    std::unique_ptr<QMimeData> data(uriList({a}));
+    ASSERT_TRUE(hover(data.get()));
+    EXPECT_FALSE(list()->styleSheet().isEmpty()) << "a hovering drag shows on the list";
+    QDragLeaveEvent leave;
+    QCoreApplication::sendEvent(target(), &leave);
+    EXPECT_TRUE(list()->styleSheet().isEmpty());
+
+    // The refusal is Add File's own, word for word.
+    fp.dialogs.expectMessage(QStringLiteral("These files cannot be added because their names hold a backslash (\\):\n")
+                                 + odd,
+                             QStringLiteral("Error"), Icon::Exclamation, Buttons::Ok, Answer::Ok);
+    ASSERT_TRUE(drop({a, folder, z, odd, a}));
+    fp.dialogs.verifyAllUsed();
+    const QString l = letter(folder);
+    EXPECT_EQ(entries(), (QStringList{letter(a), l + QStringLiteral("\\b.mp3"), l + QStringLiteral("\\c.mp3"), letter(z),
+                                      letter(a)}));
+    EXPECT_EQ(text("Label20"), QStringLiteral("5 files - 11 Bytes"));
+    EXPECT_TRUE(list()->styleSheet().isEmpty());
+    EXPECT_TRUE(fp.dialogs.fileRequests.isEmpty());
+    EXPECT_TRUE(fp.dialogs.folderRequests.isEmpty());
+}
+
+TEST_F(CopyListTest, ADragOfNoLocalFileIsNotTaken)
+{
+    struct Case {
+        const char* what;
+        QStringList items;
+    } cases[] = {{"a web address", {QStringLiteral("https://example.org/a.mp3")}}, {"nothing", {}}};
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        std::unique_ptr<QMimeData> data(uriList(k.items));
+        EXPECT_FALSE(hover(data.get()));
+        EXPECT_TRUE(list()->styleSheet().isEmpty());
+        EXPECT_FALSE(drop(k.items));
+    }
+    auto* plain = new QMimeData;
+    plain->setText(QStringLiteral("/etc/passwd"));
+    EXPECT_FALSE(hover(plain));
+    delete plain;
+    EXPECT_TRUE(entries().isEmpty());
+    EXPECT_EQ(text("Label20"), QStringLiteral("No files"));
+}
+
+TEST_F(CopyListTest, ADropWhileAFolderIsBeingAddedIsNotTaken)
+{
+    const QString folder = dirs.make(QStringLiteral("pc/many"));
+    for (int i = 0; i < 30; ++i)
+        writeFile(folder + QStringLiteral("/t%1.mp3").arg(i, 2, 10, QLatin1Char('0')), "x");
+    const QString late = source(QStringLiteral("late.mp3"));
+    fp.volumes.onToLetter = [] { QThread::msleep(3); };
+    bool taken = true;
+    QTimer::singleShot(0, [&] { taken = drop({late}); });
+    fp.dialogs.expectBrowseFolder(folder);
+    click("Command19");
+    fp.volumes.onToLetter = {};
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(taken);
+    EXPECT_EQ(entries().size(), 30);
+    EXPECT_FALSE(entries().contains(letter(late)));
 }
 
 }  // namespace

@@ -2,6 +2,8 @@
 
 #include "controls/animation_ui.h"
 
+#include <QTimer>
+
 namespace {
 
 class CopyRunTest : public WizardTest {
@@ -351,6 +353,100 @@ TEST_F(CopyRunTest, TheAnimationOpensTheCopyClip)
         EXPECT_TRUE(w<Animation>("m")->isPlaying());
     });
     click("Command23");
+}
+
+TEST_F(CopyRunTest, EjectAfterARunWaitsForTheCommitsThenUnmountsOffTheWindowsThread)
+{
+    toReview({a, b}, QStringLiteral("Dest"));
+    auto* eject = w<QPushButton>("cmdEject");
+    EXPECT_EQ(eject->text(), QStringLiteral("Eject"));
+    EXPECT_EQ(eject->toolTip(), QStringLiteral("Eject the drive the files were copied to, so that it can be unplugged safely"));
+    bool enabledDuringRun = true;
+    copier.onReport(1, 0, [&] { enabledDuringRun = eject->isEnabled(); });
+    click("Command23");
+    EXPECT_FALSE(enabledDuringRun);
+    ASSERT_TRUE(eject->isEnabled());
+
+    copier.deferCommits = true;
+    QStringList order;
+    copier.onFinish = [&] { order << QStringLiteral("commits") << QString::number(fp.volumes.ejectCalls.size()); };
+    fp.volumes.ejectMilliseconds = 200;
+    bool paintedMeanwhile = false;
+    QTimer::singleShot(50, form, [&] { paintedMeanwhile = fp.cursor.current == Cursor::Hourglass; });
+    fp.dialogs.expectMessage(QStringLiteral("Drive F:\\ (STICK) can be removed now."), QStringLiteral("Eject Drive"),
+                             Icon::Information, Buttons::Ok, Answer::Ok);
+    const int finishBefore = copier.finishCalls;
+    click("cmdEject");
+    // The click returns while the drive is still being ejected.
+    EXPECT_EQ(fp.cursor.current, Cursor::Hourglass);
+    EXPECT_FALSE(fp.dialogs.allUsed());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return fp.dialogs.allUsed(); }, 5000));
+    EXPECT_TRUE(paintedMeanwhile) << "events ran while the eject worked";
+    EXPECT_FALSE(fp.volumes.ejectRanOnUiThread);
+    EXPECT_EQ(copier.finishCalls - finishBefore, 1);
+    EXPECT_EQ(order, (QStringList{QStringLiteral("commits"), QStringLiteral("0")}));
+    EXPECT_EQ(fp.volumes.ejectCalls, QStringList{QStringLiteral("F:\\")});
+    EXPECT_EQ(fp.cursor.current, Cursor::Default);
+    EXPECT_FALSE(eject->isEnabled());
+
+    // The letter is gone, and the watch treats it as a pulled stick.
+    EXPECT_EQ(fp.volumes.driveType(QStringLiteral("F:\\")), Volumes::NoRootDir);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !w<QWidget>("Frame4")->isVisibleTo(form); }, 3000));
+    EXPECT_EQ(page(), QStringLiteral("Frame7"));
+    EXPECT_EQ(text("Label23"), QStringLiteral("File copy complete!"));
+}
+
+TEST_F(CopyRunTest, EjectSaysWhatHoldsABusyDriveAndWhyOneFailed)
+{
+    struct Case {
+        const char* what;
+        Volumes::EjectResult::Outcome outcome;
+        QStringList holders;
+        QString why;
+        QString text;
+        Icon icon;
+    } cases[] = {
+        {"busy, holders known", Volumes::EjectResult::Busy,
+         {QStringLiteral("player (process 812)"), QStringLiteral("bash (process 4410)")}, {},
+         QStringLiteral("Drive F:\\ (STICK) is in use by:\nplayer (process 812)\nbash (process 4410)\n\nClose them, then "
+                        "eject the drive again."),
+         Icon::Exclamation},
+        {"busy, holders unknown", Volumes::EjectResult::Busy, {}, {},
+         QStringLiteral("Drive F:\\ (STICK) is in use. Close the files and programs that use it, then eject it again."),
+         Icon::Exclamation},
+        {"failed", Volumes::EjectResult::Failed, {}, QStringLiteral("Another operation on a drive is still running."),
+         QStringLiteral("Drive F:\\ (STICK) could not be ejected. Another operation on a drive is still running."),
+         Icon::Critical},
+    };
+    toReview({a});
+    click("Command23");
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        FakeVolumes::Drive* f = fp.volumes.drive(QLatin1Char('F'));
+        f->ejectOutcome = k.outcome;
+        f->ejectHolders = k.holders;
+        f->ejectWhy = k.why;
+        fp.dialogs.expectMessage(k.text, QStringLiteral("Eject Drive"), k.icon, Buttons::Ok, Answer::Ok);
+        click("cmdEject");
+        ASSERT_TRUE(QTest::qWaitFor([&] { return fp.dialogs.allUsed(); }, 5000));
+        // Still there, and the button offers another try.
+        EXPECT_EQ(fp.volumes.driveType(QStringLiteral("F:\\")), Volumes::Removable);
+        EXPECT_TRUE(w<QPushButton>("cmdEject")->isEnabled());
+        EXPECT_EQ(fp.cursor.current, Cursor::Default);
+    }
+}
+
+TEST_F(CopyRunTest, EjectIsOfferedOnlyForARemovableDestination)
+{
+    // The computer's own drive holds the destination: nothing to eject.
+    const QString fixed = dirs.make(QStringLiteral("fixed"));
+    fp.volumes.add(QLatin1Char('G'), Volumes::Fixed, fixed, QStringLiteral("DATA"), 1ull << 30, 1ull << 29);
+    fp.volumes.drive(QLatin1Char('F'))->type = Volumes::Fixed;
+    toReview({a});
+    click("Command23");
+    EXPECT_EQ(text("Label23"), QStringLiteral("File copy complete!"));
+    EXPECT_FALSE(w<QPushButton>("cmdEject")->isEnabled());
+    EXPECT_TRUE(fp.volumes.ejectCalls.isEmpty());
 }
 
 }  // namespace

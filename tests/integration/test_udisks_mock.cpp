@@ -10,9 +10,12 @@
 #include <QProcess>
 #include <QScopeGuard>
 
+// The stand-in disk service answers what the real one (test_udisks_real) cannot
+// show on this machine: its refusal to relabel a mounted volume, the order of the
+// calls the program makes, and drives with a Drive object (loop devices have
+// none), whose PowerOff and Eject only the stand-in can take.
 namespace {
 
-// A system bus of the test's own, with the stand-in disk service on it.
 // A system bus of the test program's own: the program's system-bus connection is
 // made once, so the bus outlives every test and stops when the tests are done.
 class PrivateBus : public ::testing::Environment {
@@ -232,6 +235,30 @@ TEST(DiskService, FormatGoesThroughTheServiceAndKeepsTheLetter)
     EXPECT_EQ(probe(img.device()).type, QStringLiteral("ext4"));
     EXPECT_TRUE(isMounted(newPlace));
     held.close();
+}
+
+TEST(DiskService, EjectUnmountsThenPowersTheDriveOff)
+{
+    KV_REQUIRE_LOOP_DEVICES();
+    ASSERT_TRUE(toolsPresent()) << "dbus-daemon and /usr/bin/python3 (python3-dbus, python3-gi) are needed";
+    LoopImage img(LoopImage::Kind::Exfat, QStringLiteral("UDOFF"));
+    ASSERT_TRUE(img.attached());
+    ASSERT_TRUE(img.mount(QStringLiteral("kv-udoff")));
+    MockDiskService service;
+    ASSERT_TRUE(service.start({img.device()}));
+    const QString name = QFileInfo(img.device()).fileName();
+
+    LinuxVolumes v;
+    const QString root = v.toLetter(img.mountPoint()).left(3);
+    ASSERT_EQ(v.driveType(root), Volumes::Removable);
+    const Volumes::EjectResult r = v.ejectWork(root)();
+    EXPECT_EQ(r.outcome, Volumes::EjectResult::Ejected) << r.why.toStdString();
+    EXPECT_EQ(r.label, QStringLiteral("UDOFF"));
+    EXPECT_EQ(service.actions(), (QStringList{QStringLiteral("Unmount %1").arg(name),
+                                              QStringLiteral("PowerOff %1").arg(name)}))
+        << service.serviceOutput().toStdString();
+    EXPECT_FALSE(isMounted(img.mountPoint()));
+    EXPECT_TRUE(waitFor([&] { return v.driveType(root) == Volumes::NoRootDir; }));
 }
 
 } // namespace

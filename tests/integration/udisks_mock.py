@@ -3,8 +3,10 @@
 
 Serves the block devices named on the command line and does what the real
 service does to them with the same tools: relabel, unmount, mount, format. Like
-the real one it refuses to relabel a mounted FAT or exFAT volume. Every call is
-written to the log file, one line each.
+the real one it refuses to relabel a mounted FAT or exFAT volume. Each device
+sits on a drive of its own that can be powered off, as a USB stick can (the real
+service gives loop devices no drive). Every call is written to the log file, one
+line each.
 
 usage: udisks_mock.py LOGFILE MOUNTROOT DEVICE...
 """
@@ -21,6 +23,7 @@ ROOT = "/org/freedesktop/UDisks2"
 BLOCK = "org.freedesktop.UDisks2.Block"
 FS = "org.freedesktop.UDisks2.Filesystem"
 MANAGER = "org.freedesktop.UDisks2.Manager"
+DRIVE = "org.freedesktop.UDisks2.Drive"
 PROPS = "org.freedesktop.DBus.Properties"
 
 
@@ -80,6 +83,7 @@ class Block(dbus.service.Object):
                 "IdLabel": dbus.String(probe(self.dev, "LABEL")),
                 "IdType": dbus.String(probe(self.dev, "TYPE")),
                 "HintSystem": dbus.Boolean(True),
+                "Drive": dbus.ObjectPath(ROOT + "/drives/" + self.name),
             }
         if iface == FS:
             return {"MountPoints": dbus.Array([dbus.ByteArray(p.encode() + b"\0") for p in mount_points(self.dev)],
@@ -147,6 +151,26 @@ class Block(dbus.service.Object):
         log("Format %s %s %s" % (self.name, kind, label))
 
 
+class Drive(dbus.service.Object):
+    def __init__(self, bus, name):
+        self.name = name
+        dbus.service.Object.__init__(self, bus, ROOT + "/drives/" + name)
+
+    @dbus.service.method(PROPS, in_signature="ss", out_signature="v")
+    def Get(self, iface, name):
+        props = {"CanPowerOff": dbus.Boolean(True), "Ejectable": dbus.Boolean(True)}
+        log("Get drive %s %s" % (self.name, name))
+        return props[name]
+
+    @dbus.service.method(DRIVE, in_signature="a{sv}")
+    def PowerOff(self, options):
+        log("PowerOff %s" % self.name)
+
+    @dbus.service.method(DRIVE, in_signature="a{sv}")
+    def Eject(self, options):
+        log("Eject %s" % self.name)
+
+
 class Manager(dbus.service.Object):
     def __init__(self, bus):
         dbus.service.Object.__init__(self, bus, ROOT + "/Manager")
@@ -163,6 +187,7 @@ if __name__ == "__main__":
     DBusGMainLoop(set_as_default=True)
     bus = dbus.SystemBus()
     objects = [Manager(bus)] + [Block(bus, os.path.basename(d)) for d in sys.argv[3:]]
+    objects += [Drive(bus, os.path.basename(d)) for d in sys.argv[3:]]
     name = dbus.service.BusName("org.freedesktop.UDisks2", bus)
     log("ready")
     GLib.MainLoop().run()

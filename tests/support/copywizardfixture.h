@@ -5,9 +5,14 @@
 #include <QApplication>
 #include <QLabel>
 #include <QListWidget>
+#include <QDropEvent>
+#include <QMimeData>
 #include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QUrl>
+
+#include <memory>
 
 using Icon = Dialogs::Icon;
 using Buttons = Dialogs::Buttons;
@@ -99,6 +104,35 @@ protected:
     {
         fp.dialogs.expectOpenFiles(natives);
         click("Command16");
+    }
+    // What a file manager's drag carries: a text/uri-list, one address a line.
+    static QMimeData* uriList(const QStringList& natives)
+    {
+        QByteArray list;
+        for (const QString& n : natives)
+            list += (n.contains(QLatin1String("://")) ? n.toUtf8() : QUrl::fromLocalFile(n).toEncoded()) + "\r\n";
+        auto* data = new QMimeData;
+        data->setData(QStringLiteral("text/uri-list"), list);
+        return data;
+    }
+    QWidget* target() const { return list()->viewport(); }
+    // Hovers over the list; whether it takes the drag.
+    bool hover(QMimeData* data)
+    {
+        QDragEnterEvent enter(QPoint(20, 20), Qt::CopyAction, data, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(target(), &enter);
+        return enter.isAccepted();
+    }
+    // Hovers, then lets go; whether the drop was taken. What it adds follows once events run.
+    bool drop(const QStringList& natives)
+    {
+        std::unique_ptr<QMimeData> data(uriList(natives));
+        if (!hover(data.get()))
+            return false;
+        QDropEvent dropEvent(QPointF(20, 20), Qt::CopyAction, data.get(), Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(target(), &dropEvent);
+        QCoreApplication::processEvents();
+        return dropEvent.isAccepted();
     }
     // Every call the wizard made on the main window was Show.
     bool onlyShown() const

@@ -1,6 +1,7 @@
 #include "support/fakevolumes.h"
 
 #include <QDir>
+#include <QThread>
 
 FakeVolumes::FakeVolumes()
 {
@@ -51,6 +52,7 @@ FakeVolumes::Drive* FakeVolumes::drive(QChar letter)
 
 FakeVolumes::Drive* FakeVolumes::forRoot(const QString& root)
 {
+    applyEjects();
     if (root.size() < 2 || root.at(1) != QLatin1Char(':'))
         return nullptr;
     return drive(root.at(0));
@@ -59,6 +61,7 @@ FakeVolumes::Drive* FakeVolumes::forRoot(const QString& root)
 uint32_t FakeVolumes::logicalDrives()
 {
     ++logicalDrivesCalls;
+    applyEjects();
     uint32_t mask = 0;
     for (auto it = drives_.cbegin(); it != drives_.cend(); ++it) {
         const int n = it.key().unicode() - 'A';
@@ -147,6 +150,7 @@ QString FakeVolumes::toLetter(const QString& nativePath)
         onToLetter();
     if (nativePath.contains(QLatin1Char('\\')))
         return {};
+    applyEjects();
     const QString path = QDir::cleanPath(nativePath);
     QChar best;
     int bestLen = -1;
@@ -164,4 +168,41 @@ QString FakeVolumes::toLetter(const QString& nativePath)
     QString rest = f == QLatin1String("/") ? path.mid(1) : path.mid(f.size() + 1);
     rest.replace(QLatin1Char('/'), QLatin1Char('\\'));
     return QString(best) + QStringLiteral(":\\") + rest;
+}
+
+void FakeVolumes::applyEjects()
+{
+    for (qsizetype i = ejecting_.size() - 1; i >= 0; --i) {
+        if (ejecting_[i].second->load()) {
+            drives_.remove(ejecting_[i].first);
+            ejecting_.removeAt(i);
+        }
+    }
+}
+
+std::function<Volumes::EjectResult()> FakeVolumes::ejectWork(const QString& root)
+{
+    ejectCalls.append(root);
+    EjectResult r;
+    const Drive* d = forRoot(root);
+    if (!d) {
+        r.why = QStringLiteral("The drive is not there.");
+        return [r] { return r; };
+    }
+    r.outcome = d->ejectOutcome;
+    r.label = d->label;
+    r.holders = d->ejectHolders;
+    r.why = d->ejectWhy;
+    auto done = std::make_shared<std::atomic<bool>>(false);
+    if (r.outcome == EjectResult::Ejected)
+        ejecting_.append({root.at(0).toUpper(), done});
+    QThread* ui = QThread::currentThread();
+    const int ms = ejectMilliseconds;
+    return [this, r, done, ui, ms] {
+        if (QThread::currentThread() == ui)
+            ejectRanOnUiThread = true;
+        QThread::msleep(ms);
+        done->store(true);
+        return r;
+    };
 }

@@ -3,7 +3,9 @@
 
 #include <QMap>
 #include <QString>
+#include <atomic>
 #include <functional>
+#include <memory>
 
 // Drive letters mapped onto folders of the test's choosing, with a declared type,
 // label and capacity. C: is "/" (fixed) unless a test says otherwise.
@@ -18,6 +20,10 @@ public:
         SpaceCounts space;
         ClusterFigures clusters;
         QString refuseLabelWhy;    // non-empty: setVolumeLabel fails with this reason
+        // What an eject of it does; an ejected drive's letter goes once the work is done.
+        EjectResult::Outcome ejectOutcome = EjectResult::Ejected;
+        QStringList ejectHolders;
+        QString ejectWhy;
     };
 
     FakeVolumes();
@@ -36,6 +42,9 @@ public:
     QList<QPair<QString, QString>> setLabelCalls;  // (root, label)
     QStringList spaceQueries;                      // roots as given
     std::function<void()> onToLetter;              // called by each toLetter: a slow drive map
+    QStringList ejectCalls;                        // roots as given
+    int ejectMilliseconds = 0;                     // how long the eject work takes
+    std::atomic<bool> ejectRanOnUiThread{false};
 
     uint32_t logicalDrives() override;
     int driveType(const QString& root) override;
@@ -45,8 +54,12 @@ public:
     bool setVolumeLabel(const QString& root, const QString& label, QString* why) override;
     QString toNative(const QString& letterPath) override;
     QString toLetter(const QString& nativePath) override;
+    std::function<EjectResult()> ejectWork(const QString& root) override;
 
 private:
     Drive* forRoot(const QString& root);
+    // Drops the letters whose eject work has finished, as the mount table would.
+    void applyEjects();
     QMap<QChar, Drive> drives_;
+    QList<QPair<QChar, std::shared_ptr<std::atomic<bool>>>> ejecting_;
 };

@@ -111,6 +111,22 @@ public:
         // A FUSE mount whose daemon has gone may still be held open by a test's files.
         if (!mountPoint_.isEmpty() && isMounted(mountPoint_))
             runTool({"umount", "-l", mountPoint_});
+        // And wherever else the device went (a disk service mounts it at a place of its own).
+        for (const QString& mp : mountsOfDevice())
+            runTool({"umount", mp});
+    }
+
+    // Where the device is mounted now.
+    QStringList mountsOfDevice() const
+    {
+        QStringList out;
+        QFile f(QStringLiteral("/proc/self/mountinfo"));
+        if (device_.isEmpty() || !f.open(QIODevice::ReadOnly))
+            return out;
+        for (const MountEntry& m : parseMountInfo(f.readAll()))
+            if (m.source == device_)
+                out << m.mountPoint;
+        return out;
     }
 
     bool remountReadOnly() { return runTool({"mount", "-o", "remount,ro", mountPoint_}).ok(); }

@@ -98,6 +98,23 @@ TEST_F(UploadTest, AddFilesOpensInTheStickAndKeepsThePreviousChoice)
     EXPECT_EQ(text("Label20"), QStringLiteral("42 files - 46 Bytes"));
 }
 
+TEST_F(UploadTest, OnlyFilesOnTheSelectedDriveAreTakenFromADrop)
+{
+    const QString a = onStick(QStringLiteral("Music/a.mp3"), "aaaa");
+    const QString album = QFileInfo(onStick(QStringLiteral("Album/b.mp3"), "bb")).absolutePath();
+    const QString mine = QDir(pcFolder(QStringLiteral("Mine"))).filePath(QStringLiteral("c.mp3"));
+    writeFile(mine, "ccc");
+    toFrame3(pcFolder(QStringLiteral("In")));
+
+    fp.dialogs.expectMessage(QStringLiteral("Only files on drive F:\\ can be added here. These were not added:\n")
+                                 + fp.volumes.toLetter(mine),
+                             QStringLiteral("Error"), Icon::Exclamation, Buttons::Ok, Answer::Ok);
+    ASSERT_TRUE(drop({a, mine, album}));
+    fp.dialogs.verifyAllUsed();
+    EXPECT_EQ(entries(), (QStringList{QStringLiteral("F:\\Music\\a.mp3"), QStringLiteral("F:\\Album\\b.mp3")}));
+    EXPECT_EQ(text("Label20"), QStringLiteral("2 files - 6 Bytes"));
+}
+
 TEST_F(UploadTest, ReviewFitsTheListAgainstTheDestinationsFreeSpace)
 {
     // Plenty of room on the stick, very little on the computer.

@@ -18,6 +18,9 @@ ToolRun runTool(const QStringList& command, int timeoutMs = 120000);
 
 // Unmounts exactly this mount (never lazily). False with a reason; a busy drive says so.
 bool unmountEntry(const MountEntry& mount, QString* why);
+// The programs with a file, folder or program open under any of the mount points
+// (read from <rootPrefix>/proc), as "name (process 123)", in process order.
+QStringList processesUsing(const QString& rootPrefix, const QStringList& mountPoints);
 // Waits until nothing holds the device open any more (a FUSE daemon lingers for a moment).
 bool waitDeviceFree(const QString& deviceNode, int timeoutMs = 5000);
 

@@ -3,12 +3,14 @@
 #include <QDBusArgument>
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
+#include <QDBusObjectPath>
 #include <QDBusVariant>
 
 namespace {
 const QString kRoot = QStringLiteral("/org/freedesktop/UDisks2");
 const QString kBlockIface = QStringLiteral("org.freedesktop.UDisks2.Block");
 const QString kFsIface = QStringLiteral("org.freedesktop.UDisks2.Filesystem");
+const QString kDriveIface = QStringLiteral("org.freedesktop.UDisks2.Drive");
 constexpr int kShortCall = 5000;
 // Relabelling waits for udev to settle, formatting for the whole device.
 constexpr int kLongCall = 120000;
@@ -132,6 +134,22 @@ bool UDisksClient::mount(const QString& blockName, QString* mountPoint, Error* e
     if (mountPoint)
         *mountPoint = reply.isEmpty() ? QString() : reply.first().toString();
     return true;
+}
+
+bool UDisksClient::powerOff(const QString& blockName, Error* error)
+{
+    QVariant v;
+    if (!property(blockPath(blockName), kBlockIface, QStringLiteral("Drive"), &v))
+        return false;
+    const QString drive = v.value<QDBusObjectPath>().path();
+    if (drive.isEmpty() || drive == QLatin1String("/"))
+        return false;
+    QVariant can;
+    if (property(drive, kDriveIface, QStringLiteral("CanPowerOff"), &can) && can.toBool())
+        return call(drive, kDriveIface, QStringLiteral("PowerOff"), {QVariantMap()}, kLongCall, nullptr, error);
+    if (property(drive, kDriveIface, QStringLiteral("Ejectable"), &can) && can.toBool())
+        return call(drive, kDriveIface, QStringLiteral("Eject"), {QVariantMap()}, kLongCall, nullptr, error);
+    return false;
 }
 
 bool UDisksClient::format(const QString& blockName, const QString& type, const QVariantMap& options, Error* error)

@@ -27,12 +27,17 @@ public:
     bool setLabel(const QString& blockName, const QString& label, Error* error);
     bool unmount(const QString& blockName, Error* error);
     bool mount(const QString& blockName, QString* mountPoint, Error* error);
+    // Powers off the drive that holds the block device (Drive.PowerOff), else ejects
+    // its medium (Drive.Eject), where the service offers either. False when it offers
+    // neither (a loop device has no drive), or with the error of the call.
+    bool powerOff(const QString& blockName, Error* error);
     bool format(const QString& blockName, const QString& type, const QVariantMap& options, Error* error);
     // Manager.CanFormat: whether the type can be made, else the missing program.
     bool canFormat(const QString& type, bool* possible, QString* missingTool, Error* error);
 
     static constexpr const char* kService = "org.freedesktop.UDisks2";
     static constexpr const char* kNotSupported = "org.freedesktop.UDisks2.Error.NotSupported";
+    static constexpr const char* kDeviceBusy = "org.freedesktop.UDisks2.Error.DeviceBusy";
 
 private:
     bool property(const QString& path, const QString& iface, const QString& name, QVariant* value);
