@@ -78,7 +78,8 @@ public:
     uint64_t firedAt = 0, firedOf = 0;  // the report the fault came at: bytes done of total
     QList<Result> results;
 
-    Result copyFile(const QString& source, const QString& dest, const Progress& progress) override
+    Result copyFile(const QString& source, const QString& dest, const Progress& progress,
+                    const Bounds& bounds = {}) override
     {
         const int index = calls++;
         if (index == faultAtFile && beforeTheFile && !fired && fault) {
@@ -99,7 +100,7 @@ public:
                 real_.holdCommits(false);
             }
             return progress ? progress(total, done) : 0;
-        });
+        }, bounds);
         if (holdThis)
             real_.holdCommits(false);
         results << r;
