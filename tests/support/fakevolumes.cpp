@@ -1,6 +1,8 @@
 #include "support/fakevolumes.h"
+#include "platform/linux/pathbeneath.h"
 
 #include <QDir>
+#include <QFile>
 
 FakeVolumes::FakeVolumes()
 {
@@ -164,4 +166,10 @@ QString FakeVolumes::toLetter(const QString& nativePath)
     QString rest = f == QLatin1String("/") ? path.mid(1) : path.mid(f.size() + 1);
     rest.replace(QLatin1Char('/'), QLatin1Char('\\'));
     return QString(best) + QStringLiteral(":\\") + rest;
+}
+
+bool FakeVolumes::leadsOffDrive(const QString& root, const QString& nativePath)
+{
+    const QString rootNative = removableRootOf(root);
+    return !rootNative.isEmpty() && beneath::leadsOff(QFile::encodeName(rootNative), QFile::encodeName(nativePath));
 }

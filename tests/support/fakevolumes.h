@@ -45,6 +45,7 @@ public:
     bool setVolumeLabel(const QString& root, const QString& label, QString* why) override;
     QString toNative(const QString& letterPath) override;
     QString toLetter(const QString& nativePath) override;
+    bool leadsOffDrive(const QString& root, const QString& nativePath) override;
 
 private:
     Drive* forRoot(const QString& root);

@@ -34,6 +34,7 @@ public:
     bool setVolumeLabel(const QString& root, const QString& label, QString* why) override;
     QString toNative(const QString& letterPath) override;
     QString toLetter(const QString& nativePath) override;
+    bool leadsOffDrive(const QString& root, const QString& nativePath) override;
 
     // Reads the mount table now, whether or not the kernel said it changed.
     void refresh();
