@@ -3,6 +3,8 @@
 #include "download/copylistpage_ui.h"
 
 #include <QTest>
+#include <QTextDocument>
+#include <QTextDocumentFragment>
 #include <QThread>
 #include <QTimer>
 
@@ -246,6 +248,39 @@ TEST_F(CopyListTest, TooltipNamesTheSelectedFile)
     addFiles({a});
     QTest::mouseClick(list()->viewport(), Qt::LeftButton, {}, list()->visualItemRect(list()->item(0)).center());
     EXPECT_EQ(list()->toolTip(), QStringLiteral("Selected file: ") + letter(a));
+}
+
+
+TEST_F(CopyListTest, NamesThatWouldPassForOthersShowWhatTheyHold)
+{
+    struct Case {
+        const char* what;
+        QString name, shown;
+    } cases[] = {
+        {"a newline", QStringLiteral("a\nb.mp3"), QStringLiteral("a\u240Ab.mp3")},
+        {"a right-to-left override", QStringLiteral("song\u202Egpj.exe"), QStringLiteral("song<U+202E>gpj.exe")},
+        {"markup", QStringLiteral("<h1>big.mp3"), QStringLiteral("<h1>big.mp3")},
+    };
+    QStringList natives, shown;
+    for (const Case& c : cases) {
+        natives << source(c.name);
+        shown << letter(pc) + QLatin1Char('\\') + c.shown;
+    }
+    addFiles(natives);
+    EXPECT_EQ(entries().join(QLatin1Char('|')).toStdString(), shown.join(QLatin1Char('|')).toStdString())
+        << "one row each, with the controls visible";
+    auto* page = w<CopyListPage>("Frame3");
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE(cases[i].what);
+        EXPECT_EQ(page->entry(i), letter(natives[i])) << "the entry keeps the real name";
+        EXPECT_EQ(page->entryNative(i), natives[i]);
+        // The tooltip shows the row's text as it is, markup included; Qt reads a tooltip
+        // that looks like markup as markup.
+        QTest::mouseClick(list()->viewport(), Qt::LeftButton, {}, list()->visualItemRect(list()->item(i)).center());
+        const QString tip = list()->toolTip();
+        EXPECT_EQ(Qt::mightBeRichText(tip) ? QTextDocumentFragment::fromHtml(tip).toPlainText() : tip,
+                  QStringLiteral("Selected file: ") + shown[i]);
+    }
 }
 
 }  // namespace
