@@ -123,6 +123,18 @@ QString DrivePathPage::folderNameProblem(const QString& name)
     return {};
 }
 
+bool DrivePathPage::refuseIfOffDrive(const QString& folder, const QString& native, const QString& title)
+{
+    if (native.isEmpty() || !ctx_.platform->volumes->leadsOffDrive(folder.left(3), native))
+        return false;
+    ctx_.platform->dialogs->message(window_,
+                                    QStringLiteral("The folder ") + shownText(folder)
+                                        + QStringLiteral(" is not on the drive: it leads to another place through a "
+                                                         "link or another drive. Please choose another folder."),
+                                    title, Dialogs::Icon::Critical, Dialogs::Buttons::Ok);
+    return true;
+}
+
 void DrivePathPage::NewFolder()
 {
     const QString name = ctx_.platform->dialogs->input(window_, QStringLiteral("Enter the name for the New Folder"),
@@ -137,6 +149,8 @@ void DrivePathPage::NewFolder()
     }
     const QString parent = dir1_->Path();
     const QString parentNative = ctx_.platform->volumes->toNative(parent);
+    if (refuseIfOffDrive(parent, parentNative, kNewFolderError))
+        return;
     const QString target = parentNative.isEmpty() ? QString() : QDir(parentNative).filePath(name);
     const QFileInfo there(target);
     if (!target.isEmpty() && (there.exists() || there.isSymLink())) {
@@ -160,16 +174,8 @@ void DrivePathPage::next()
 {
     const QString folder = dir1_->Path();
     const QString native = folder.isEmpty() ? QString() : ctx_.platform->volumes->toNative(folder);
-    // The folder may have been swapped for a link, or had a drive mounted on it, since it was opened.
-    if (!native.isEmpty() && ctx_.platform->volumes->leadsOffDrive(folder.left(3), native)) {
-        ctx_.platform->dialogs->message(
-            window_,
-            QStringLiteral("The folder ") + shownText(folder)
-                + QStringLiteral(" is not on the drive: it leads to another place through a link or another "
-                                 "drive. Please choose another folder."),
-            QStringLiteral("Destination Error!"), Dialogs::Icon::Critical, Dialogs::Buttons::Ok);
+    if (refuseIfOffDrive(folder, native, QStringLiteral("Destination Error!")))
         return;
-    }
     if (!probeWritable(native, QStringLiteral("Test.dat"), QByteArrayLiteral("Test\r\n"))) {
         ctx_.platform->dialogs->message(
             window_,

@@ -120,13 +120,17 @@ TEST(HostileSticks, TheDownloadDestinationNeverLeavesTheStick)
     const QString music = mp + QStringLiteral("/Music");
     ASSERT_TRUE(QDir().rename(music, mp + QStringLiteral("/Music.real")));
     ASSERT_TRUE(symlinkTo(victim, music));
-    prog.dialogs.expectMessage(QStringLiteral("The folder ") + root
-                                   + QStringLiteral("Music is not on the drive: it leads to another place through a "
-                                                    "link or another drive. Please choose another folder."),
-                               QStringLiteral("Destination Error!"), Icon::Critical, Buttons::Ok, Answer::Ok);
+    const QString offDrive = QStringLiteral("The folder ") + root
+                             + QStringLiteral("Music is not on the drive: it leads to another place through a link "
+                                              "or another drive. Please choose another folder.");
+    prog.dialogs.expectInput(QStringLiteral("Enter the name for the New Folder"), QStringLiteral("New Folder"),
+                             QStringLiteral("Songs"));
+    prog.dialogs.expectMessage(offDrive, QStringLiteral("New Folder - Error!"), Icon::Critical, Buttons::Ok, Answer::Ok);
+    press(form, "Command11");
+    prog.dialogs.expectMessage(offDrive, QStringLiteral("Destination Error!"), Icon::Critical, Buttons::Ok, Answer::Ok);
     press(form, "Command8");
     EXPECT_EQ(pageOf(form.data()), QStringLiteral("Frame2"));
-    EXPECT_TRUE(treeOf(victim).isEmpty()) << "not even the probe went through the link";
+    EXPECT_TRUE(treeOf(victim).isEmpty()) << "neither a new folder nor the probe went through the link";
 
     // Checked and accepted, then swapped before the copy: the copy does not follow it.
     ASSERT_TRUE(QFile::remove(music));
