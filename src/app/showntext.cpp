@@ -20,11 +20,8 @@ QString shownText(const QString& outside)
     out.reserve(outside.size());
     for (const QChar ch : outside) {
         const char16_t c = ch.unicode();
-        if (c < 0x20)
-            out += QChar(char16_t(0x2400 + c));
-        else if (c == 0x7F)
-            out += QChar(char16_t(0x2421));
-        else if (hiddenFormatting(c))
+        // The code point in words, not a symbol: the control pictures are missing from many fonts.
+        if (c < 0x20 || c == 0x7F || hiddenFormatting(c))
             out += QStringLiteral("<U+") + QString::number(uint(c), 16).toUpper().rightJustified(4, QLatin1Char('0'))
                    + QLatin1Char('>');
         else

@@ -10,8 +10,9 @@ TEST(ShownText, EveryCharacterThatHidesOrReordersTextShowsAsItself)
     } cases[] = {
         {"plain names are left alone", QStringLiteral("Björk – Jóga 日本語 🎵.mp3"), QStringLiteral("Björk – Jóga 日本語 🎵.mp3")},
         {"markup is only text here", QStringLiteral("<h1>BIG</h1>"), QStringLiteral("<h1>BIG</h1>")},
-        {"a newline would split a row", QStringLiteral("a\nb.mp3"), QStringLiteral("a\u240Ab.mp3")},
-        {"C0 controls and DEL", QString::fromUtf16(u"\u0001\t\r\u001B\u007F"), QStringLiteral("\u2401\u2409\u240D\u241B\u2421")},
+        {"a newline would split a row", QStringLiteral("a\nb.mp3"), QStringLiteral("a<U+000A>b.mp3")},
+        {"C0 controls and DEL", QString::fromUtf16(u"\u0001\t\r\u001B\u007F"),
+         QStringLiteral("<U+0001><U+0009><U+000D><U+001B><U+007F>")},
         {"a right-to-left override would show songexe.jpg", QStringLiteral("song\u202Egpj.exe"),
          QStringLiteral("song<U+202E>gpj.exe")},
         {"marks, embeddings and isolates", QStringLiteral("\u200Fa\u202Ab\u2066c\u2069\u061C"),

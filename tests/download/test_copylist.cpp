@@ -257,7 +257,7 @@ TEST_F(CopyListTest, NamesThatWouldPassForOthersShowWhatTheyHold)
         const char* what;
         QString name, shown;
     } cases[] = {
-        {"a newline", QStringLiteral("a\nb.mp3"), QStringLiteral("a\u240Ab.mp3")},
+        {"a newline", QStringLiteral("a\nb.mp3"), QStringLiteral("a<U+000A>b.mp3")},
         {"a right-to-left override", QStringLiteral("song\u202Egpj.exe"), QStringLiteral("song<U+202E>gpj.exe")},
         {"markup", QStringLiteral("<h1>big.mp3"), QStringLiteral("<h1>big.mp3")},
     };

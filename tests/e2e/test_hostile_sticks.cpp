@@ -263,10 +263,10 @@ TEST(HostileSticks, NamesAndTheLabelShowAsThemselves)
         QString listed;  // as the copy list shows it
     };
     const QList<Name> names = {
-        {"a\nb.mp3", QStringLiteral("a\u240Ab.mp3")},
+        {"a\nb.mp3", QStringLiteral("a<U+000A>b.mp3")},
         {"plain.mp3", QStringLiteral("plain.mp3")},
         {"song\xE2\x80\xAEgpj.exe", QStringLiteral("song<U+202E>gpj.exe")},
-        {"tab\there.mp3", QStringLiteral("tab\u2409here.mp3")},
+        {"tab\there.mp3", QStringLiteral("tab<U+0009>here.mp3")},
     };
     QList<QByteArray> data;
     for (const Name& n : names) {
