@@ -275,6 +275,15 @@ inline QString probeValue(const QString& device, const char* tag)
     return r.ok() ? r.output.trimmed() : QString();
 }
 
+// The report a run ends with when files failed: one line per file, "entry: reason".
+inline QString copyReport(const QStringList& lines)
+{
+    const int n = int(lines.size());
+    return QStringLiteral("Copy Error - ")
+           + (n == 1 ? QStringLiteral("1 file could not be copied:") : QString::number(n) + " files could not be copied:")
+           + QLatin1Char('\n') + lines.join(QLatin1Char('\n'));
+}
+
 // Starts the program and walks the Download Wizard to the review page: the stick
 // chosen, folder opened (made first when missing; empty: the stick's root),
 // sources added through the file dialog.

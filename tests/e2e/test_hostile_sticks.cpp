@@ -30,14 +30,6 @@ QStringList rowsOf(QListWidget* list)
     return rows;
 }
 
-QString copyReport(const QStringList& lines)
-{
-    const int n = int(lines.size());
-    return QStringLiteral("Copy Error - ")
-           + (n == 1 ? QStringLiteral("1 file could not be copied:") : QString::number(n) + " files could not be copied:")
-           + QLatin1Char('\n') + lines.join(QLatin1Char('\n'));
-}
-
 const QString kFolderOff = QStringLiteral("The destination folder lies outside the drive (through a link or another drive).");
 const QString kSourceOff = QStringLiteral("The source file lies outside its drive (through a link or another drive).");
 const QString kLeadOffHead =
@@ -286,19 +278,12 @@ TEST(HostileSticks, NamesAndTheLabelShowAsThemselves)
     RealProgram prog;
     const QString root = prog.letterOf(mp);
     ASSERT_EQ(root.size(), 3);
-    ASSERT_TRUE(prog.start());
-    QPointer<Form3> up = prog.openFromMenu<Form3>("TransPicBox2", QStringLiteral("Form3"));
+    QPointer<Form3> up = uploadToCopyList(prog, root, pc.path());
     ASSERT_TRUE(up);
-    ASSERT_TRUE(RealProgram::chooseDrive(up, root));
     auto* label3 = part<QLabel>(up, "Label3");
     ASSERT_TRUE(label3);
     EXPECT_EQ(label3->text(), QStringLiteral("Drive Selected: <h1>BIG</h1> (") + root + QLatin1Char(')'));
     EXPECT_EQ(label3->textFormat(), Qt::PlainText) << "the label is text, not markup";
-    press(up, "Command3");
-    prog.dialogs.expectBrowseFolder(pc.path());
-    press(up, "Command5");
-    press(up, "Command7");
-    ASSERT_EQ(pageOf(up.data()), QStringLiteral("Frame3"));
 
     prog.dialogs.expectBrowseFolder(mp);
     prog.dialogs.expectMessage(QStringLiteral("These files cannot be added because their names are not valid text "
