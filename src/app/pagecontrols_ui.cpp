@@ -1,6 +1,7 @@
 #include "app/pagecontrols_ui.h"
 
 #include <QPushButton>
+#include <QTextDocument>
 
 QPushButton* makeButton(QWidget* parent, const QString& name, const QString& text, const QString& tooltip,
                         const QRect& geometry)
@@ -10,4 +11,9 @@ QPushButton* makeButton(QWidget* parent, const QString& name, const QString& tex
     b->setToolTip(tooltip);
     b->setGeometry(geometry);
     return b;
+}
+
+QString plainToolTip(const QString& text)
+{
+    return Qt::mightBeRichText(text) ? Qt::convertFromPlainText(text, Qt::WhiteSpaceNoWrap) : text;
 }

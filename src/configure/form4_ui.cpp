@@ -1,6 +1,7 @@
 #include "configure/form4_ui.h"
 
 #include "app/pagecontrols_ui.h"
+#include "app/showntext.h"
 
 #include "app/pagestack_ui.h"
 #include "controls/artwork_ui.h"
@@ -73,6 +74,7 @@ void Form4::buildConfigurationPage()
     auto detail = [frame6](const char* name, const QString& text, const QRect& r) {
         auto* l = new QLabel(text, frame6);
         l->setObjectName(QLatin1String(name));
+        l->setTextFormat(Qt::PlainText);  // the drive's name is outside data
         l->setGeometry(r);
         return l;
     };
@@ -176,7 +178,7 @@ void Form4::showConfiguration(const QString& root)
     }
     label19_->setText(usage.caption);
     label15_->setText(QStringLiteral("Drive: ") + page_->selectedRoot());
-    label16_->setText(QStringLiteral("Name: ") + page_->nameBoxText());
+    label16_->setText(QStringLiteral("Name: ") + shownText(page_->nameBoxText()));
     label14_->setText(QStringLiteral("Size: ") + GetDriveSize());
 }
 

@@ -68,6 +68,7 @@ FormatDialog::FormatDialog(const AppContext& context, const QString& root, QWidg
     label_->setObjectName(QStringLiteral("volumeLabel"));
     form->addRow(QStringLiteral("Volume label:"), label_);
     labelNote_ = new QLabel(this);
+    labelNote_->setTextFormat(Qt::PlainText);  // reasons may quote a label
     labelNote_->setObjectName(QStringLiteral("labelNote"));
     labelNote_->setWordWrap(true);
     // Room for a two-line reason, so the dialog does not jump while the person types.
@@ -86,6 +87,7 @@ FormatDialog::FormatDialog(const AppContext& context, const QString& root, QWidg
     progress_->setValue(0);
     progress_->setTextVisible(false);
     status_ = new QLabel(this);
+    status_->setTextFormat(Qt::PlainText);  // reasons may quote a label
     status_->setObjectName(QStringLiteral("status"));
     status_->setWordWrap(true);
 

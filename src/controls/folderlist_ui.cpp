@@ -1,5 +1,7 @@
 #include "controls/folderlist_ui.h"
 
+#include "app/pagecontrols_ui.h"
+#include "app/showntext.h"
 #include "controls/artwork_ui.h"
 #include "platform/volumes.h"
 
@@ -71,7 +73,7 @@ bool FolderList::setPath(const QString& letterPath)
     if (wanted.size() < 3 || wanted.at(1) != QLatin1Char(':'))
         return false;
     const QString native = volumes_.toNative(wanted);
-    if (native.isEmpty() || !QFileInfo(native).isDir())
+    if (native.isEmpty() || !QFileInfo(native).isDir() || volumes_.leadsOffDrive(wanted.left(3), native))
         return false;
     const bool changed = wanted != path_;
     path_ = wanted;
@@ -99,10 +101,10 @@ void FolderList::rebuild()
     const QStringList parts = path_.mid(3).split(QLatin1Char('\\'), Qt::SkipEmptyParts);
     QString walk = root;
     auto addItem = [this](const QIcon& icon, const QString& shown, const QString& path, int depth) {
-        auto* item = new QListWidgetItem(icon, shown, this);
+        auto* item = new QListWidgetItem(icon, shownText(shown), this);
         item->setData(kPathRole, path);
         item->setData(kDepthRole, depth);
-        item->setToolTip(path);
+        item->setToolTip(plainToolTip(shownText(path)));
         return item;
     };
     QListWidgetItem* openItem = addItem(open, root, root, 0);
@@ -112,14 +114,18 @@ void FolderList::rebuild()
     }
 
     const int depth = int(parts.size()) + 1;
-    QDir dir(volumes_.toNative(path_));
-    QStringList names = dir.entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    const QString native = volumes_.toNative(path_);
+    QDir dir(native);
+    QStringList names = dir.entryList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::NoSymLinks);
     std::sort(names.begin(), names.end(), [](const QString& x, const QString& y) {
         const int c = x.compare(y, Qt::CaseInsensitive);
         return c != 0 ? c < 0 : x < y;
     });
     for (const QString& name : names) {
-        if (name.startsWith(QLatin1Char('.')) || name.contains(QLatin1Char('\\')))
+        // A name that is not valid text cannot be opened by it (it shows with U+FFFD).
+        if (name.startsWith(QLatin1Char('.')) || name.contains(QLatin1Char('\\'))
+            || (name.contains(QChar::ReplacementCharacter) && !QFileInfo(dir.filePath(name)).isDir())
+            || volumes_.leadsOffDrive(root, dir.filePath(name)))
             continue;
         addItem(closed, name, join(path_, name), depth);
     }

@@ -10,7 +10,8 @@ class Volumes;
 // click or Return opens it (Change). Paths are in drive-letter form ("F:\Music").
 //
 // Hidden folders (names starting with '.') are not listed, and neither are
-// folders whose name holds a '\', which letter form cannot express.
+// folders whose name holds a '\', which letter form cannot express. Nothing listed
+// or opened leads off the drive: no link, no other file system mounted inside it.
 class FolderList : public QListWidget {
     Q_OBJECT
 public:

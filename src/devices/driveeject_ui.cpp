@@ -1,6 +1,7 @@
 #include "devices/driveeject_ui.h"
 
 #include "app/inputhold.h"
+#include "app/showntext.h"
 #include "platform/cursor.h"
 #include "platform/dialogs.h"
 #include "platform/filecopier.h"
@@ -18,7 +19,7 @@ const QString kTitle = QStringLiteral("Eject Drive");
 QString driveText(const QString& root, const QString& label)
 {
     return label.isEmpty() ? QStringLiteral("Drive ") + root
-                           : QStringLiteral("Drive ") + root + QStringLiteral(" (") + label + QLatin1Char(')');
+                           : QStringLiteral("Drive ") + root + QStringLiteral(" (") + shownText(label) + QLatin1Char(')');
 }
 } // namespace
 
@@ -60,6 +61,9 @@ void DriveEjector::eject(const QString& root)
             e.hold_.reset();
             e.running_ = false;
             const QString drive = driveText(root, r.label);
+            QStringList holders;
+            for (const QString& h : r.holders)
+                holders << shownText(h);
             QString text;
             Dialogs::Icon icon = Dialogs::Icon::Exclamation;
             switch (r.outcome) {
@@ -68,10 +72,10 @@ void DriveEjector::eject(const QString& root)
                 icon = Dialogs::Icon::Information;
                 break;
             case Volumes::EjectResult::Busy:
-                text = r.holders.isEmpty()
+                text = holders.isEmpty()
                            ? drive + QStringLiteral(" is in use. Close the files and programs that use it, then "
                                                     "eject it again.")
-                           : drive + QStringLiteral(" is in use by:\n") + r.holders.join(QLatin1Char('\n'))
+                           : drive + QStringLiteral(" is in use by:\n") + holders.join(QLatin1Char('\n'))
                                  + QStringLiteral("\n\nClose them, then eject the drive again.");
                 break;
             case Volumes::EjectResult::Failed:

@@ -1,6 +1,7 @@
 #include "devices/getdrivepage_ui.h"
 
 #include "app/pagecontrols_ui.h"
+#include "app/showntext.h"
 
 #include "controls/artwork_ui.h"
 #include "platform/cursor.h"
@@ -88,6 +89,8 @@ void GetDrivePage::buildControls()
     auto label = [this](const char* name, const QString& text, const QRect& r) {
         auto* l = new QLabel(text, box_);
         l->setObjectName(QLatin1String(name));
+        // Volume labels are outside data: "<h1>" in one is text, never markup.
+        l->setTextFormat(Qt::PlainText);
         l->setGeometry(r);
         return l;
     };
@@ -237,7 +240,7 @@ void GetDrivePage::RefreshDrives()
         const QString root = im_->currentText();
         label2_->setText(QStringLiteral("Status: Ready on Drive ") + root);
         const QString name = drives_.GetDriveName(root);
-        label3_->setText(QStringLiteral("Drive Selected: ") + name + QStringLiteral(" (") + root + QLatin1Char(')'));
+        label3_->setText(QStringLiteral("Drive Selected: ") + shownText(name) + QStringLiteral(" (") + root + QLatin1Char(')'));
         driveName_ = name;
         text1_->setText(name);
         testDrive();
@@ -267,7 +270,7 @@ void GetDrivePage::SelectDrive()
         return;
     label2_->setText(QStringLiteral("Status: Ready on Drive ") + root);
     const QString name = drives_.GetDriveName(root);
-    label3_->setText(QStringLiteral("Drive Selected: ") + name + QStringLiteral(" (") + root + QLatin1Char(')'));
+    label3_->setText(QStringLiteral("Drive Selected: ") + shownText(name) + QStringLiteral(" (") + root + QLatin1Char(')'));
     text1_->setText(name);
     testDrive();
 }
@@ -313,7 +316,7 @@ void GetDrivePage::ChangeDriveName()
     const QString wanted = text1_->text();
     if (wanted == drives_.GetDriveName(root))
         return;
-    const auto answer = dialogs.message(window_, QStringLiteral("Change Drive name to ") + wanted + QLatin1Char('?'),
+    const auto answer = dialogs.message(window_, QStringLiteral("Change Drive name to ") + shownText(wanted) + QLatin1Char('?'),
                                         QStringLiteral("Change Name on Drive ") + root, Dialogs::Icon::None,
                                         Dialogs::Buttons::YesNo);
     if (answer != Dialogs::Answer::Yes)

@@ -2,6 +2,7 @@
 
 #include "app/inputhold.h"
 #include "app/pagecontrols_ui.h"
+#include "app/showntext.h"
 
 #include "controls/artwork_ui.h"
 #include "devices/getdrivepage_ui.h"
@@ -29,6 +30,7 @@
 namespace {
 constexpr int kNativeRole = Qt::UserRole;
 constexpr int kSizeRole = Qt::UserRole + 1;
+constexpr int kLetterRole = Qt::UserRole + 2;  // the entry; the row shows it with visible stand-ins
 constexpr int kShownRefusals = 10;
 // Longest stretch a long add goes without letting events run.
 constexpr qint64 kPassMs = 30;
@@ -38,11 +40,11 @@ QString joinLetter(const QString& folder, const QString& name)
     return folder.endsWith(QLatin1Char('\\')) ? folder + name : folder + QLatin1Char('\\') + name;
 }
 
-// A heading and the first few names, one a line.
+// A heading and the first few names, one a line, each shown as what it holds.
 QString refusalText(QString text, const QStringList& names)
 {
     for (int i = 0; i < names.size() && i < kShownRefusals; ++i)
-        text += QLatin1Char('\n') + names.at(i);
+        text += QLatin1Char('\n') + shownText(names.at(i));
     if (names.size() > kShownRefusals)
         text += QStringLiteral("\n(and ") + QString::number(names.size() - kShownRefusals) + QStringLiteral(" more)");
     return text;
@@ -165,7 +167,7 @@ int CopyListPage::count() const
 QString CopyListPage::entry(int i) const
 {
     const QListWidgetItem* it = list1_->item(i);
-    return it ? it->text() : QString();
+    return it ? it->data(kLetterRole).toString() : QString();
 }
 
 QString CopyListPage::entryNative(int i) const
@@ -182,20 +184,26 @@ void CopyListPage::resetList()
     listSizeText_.clear();
 }
 
-bool CopyListPage::addNative(const QFileInfo& info, const QString& native, bool* refused)
+bool CopyListPage::addNative(const QFileInfo& info, const QString& native, Refused& refused)
 {
-    *refused = false;
     // A file whose size cannot be read is left out, so the total never counts a guess.
     if (!info.isFile())
         return false;
-    const QString letter = ctx_.platform->volumes->toLetter(native);
+    Volumes& volumes = *ctx_.platform->volumes;
+    const QString letter = volumes.toLetter(native);
     if (letter.isEmpty()) {
-        *refused = true;
+        refused.backslash << native;
+        return false;
+    }
+    // Whatever is on a stick was put there by someone else: a link on it may lead anywhere.
+    if (volumes.leadsOffDrive(letter.left(3), native)) {
+        refused.leadOff << letter;
         return false;
     }
     const qint64 size = info.size();
     // Filled before it joins the list: each change to a listed item is a signal the view handles.
-    auto* item = new QListWidgetItem(letter);
+    auto* item = new QListWidgetItem(shownText(letter));
+    item->setData(kLetterRole, letter);
     item->setData(kNativeRole, native);
     item->setData(kSizeRole, size);
     list1_->addItem(item);
@@ -203,14 +211,21 @@ bool CopyListPage::addNative(const QFileInfo& info, const QString& native, bool*
     return true;
 }
 
-void CopyListPage::refuseBackslashNames(const QStringList& names)
+void CopyListPage::tellRefused(const Refused& refused)
 {
-    if (names.isEmpty())
-        return;
-    const QString text =
-        refusalText(QStringLiteral("These files cannot be added because their names hold a backslash (\\):"), names);
-    ctx_.platform->dialogs->message(window_, text, QStringLiteral("Error"), Dialogs::Icon::Exclamation,
-                                    Dialogs::Buttons::Ok);
+    const std::pair<const QStringList&, QString> kinds[] = {
+        {refused.backslash, QStringLiteral("These files cannot be added because their names hold a backslash (\\):")},
+        {refused.leadOff, QStringLiteral("These files cannot be added because they lead off the drive (a link, or "
+                                         "another drive inside it):")},
+        {refused.unreadable, QStringLiteral("These files cannot be added because their names are not valid text "
+                                            "(the unreadable part shows as \uFFFD):")},
+    };
+    for (const auto& [names, heading] : kinds) {
+        if (names.isEmpty())
+            continue;
+        ctx_.platform->dialogs->message(window_, refusalText(heading, names), QStringLiteral("Error"),
+                                        Dialogs::Icon::Exclamation, Dialogs::Buttons::Ok);
+    }
 }
 
 void CopyListPage::AddFile()
@@ -234,14 +249,11 @@ void CopyListPage::AddFile()
 
 void CopyListPage::addFiles(const QStringList& files)
 {
-    QStringList refusedNames;
-    for (const QString& f : files) {
-        bool refused = false;
-        if (!addNative(QFileInfo(f), f, &refused) && refused)
-            refusedNames << f;
-    }
+    Refused refused;
+    for (const QString& f : files)
+        addNative(QFileInfo(f), f, refused);
     ShowListSummary();
-    refuseBackslashNames(refusedNames);
+    tellRefused(refused);
 }
 
 void CopyListPage::EraseFile()
@@ -303,22 +315,28 @@ void CopyListPage::addFolder(const QString& folder)
         sincePass.restart();
     };
     QFileInfoList files;
-    const bool listed = listOrdinaryFiles(folder, &files, pass);
-    if (!self || !listed || files.isEmpty())
+    Refused refused;
+    QStringList unreadable;
+    const bool listed = listOrdinaryFiles(folder, &files, pass, &unreadable);
+    if (!self || !listed)
         return;
-    QStringList refusedNames;
+    for (const QString& native : unreadable)
+        refused.unreadable << joinLetter(letterFolder, QFileInfo(native).fileName());
     const QString base = folder.endsWith(QLatin1Char('/')) ? folder : folder + QLatin1Char('/');
     for (const QFileInfo& file : files) {
-        bool refused = false;
+        Refused one;
         const QString name = file.fileName();
-        if (!addNative(file, base + name, &refused) && refused)
-            refusedNames << joinLetter(letterFolder, name);
+        addNative(file, base + name, one);
+        if (!one.backslash.isEmpty())
+            refused.backslash << joinLetter(letterFolder, name);
+        refused.leadOff += one.leadOff;
         pass();
         if (!self)
             return;
     }
-    ShowListSummary();
-    refuseBackslashNames(refusedNames);
+    if (!files.isEmpty())
+        ShowListSummary();
+    tellRefused(refused);
 }
 
 void CopyListPage::ShowListSummary()
@@ -340,7 +358,7 @@ void CopyListPage::setUsage(const Module2::Usage& usage)
 void CopyListPage::updateTooltip()
 {
     const QListWidgetItem* it = list1_->selectedItems().isEmpty() ? nullptr : list1_->selectedItems().first();
-    list1_->setToolTip(QStringLiteral("Selected file: ") + (it ? it->text() : QString()));
+    list1_->setToolTip(plainToolTip(QStringLiteral("Selected file: ") + (it ? it->text() : QString())));
 }
 
 void CopyListPage::dropped(const QStringList& natives)

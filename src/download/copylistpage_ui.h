@@ -70,10 +70,16 @@ private:
     void addFolder(const QString& folder);
     void dropped(const QStringList& natives);
     void showDropTarget(bool on);
-    // Appends one native file (info: what was read of it); false (with *refused set)
-    // when its name holds '\'.
-    bool addNative(const QFileInfo& info, const QString& native, bool* refused);
-    void refuseBackslashNames(const QStringList& names);
+    // Why a file is not taken into the list, to be told once the add is done.
+    struct Refused {
+        QStringList backslash;  // letter form cannot name them
+        QStringList leadOff;    // links or mounts leading off a removable drive
+        QStringList unreadable; // names that are not valid text
+    };
+    // Appends one native file (info: what was read of it); false when it is left out,
+    // and then noted in refused when the person must hear of it.
+    bool addNative(const QFileInfo& info, const QString& native, Refused& refused);
+    void tellRefused(const Refused& refused);
     void updateTooltip();
     bool eventFilter(QObject* watched, QEvent* event) override;
 

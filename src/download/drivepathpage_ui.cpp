@@ -1,6 +1,7 @@
 #include "download/drivepathpage_ui.h"
 
 #include "app/pagecontrols_ui.h"
+#include "app/showntext.h"
 
 #include "controls/folderlist_ui.h"
 #include "devices/getdrivepage_ui.h"
@@ -84,7 +85,7 @@ QString DrivePathPage::destinationText() const
 
 void DrivePathPage::showDestination()
 {
-    label8_->setText(kPrefix + dir1_->Path());
+    label8_->setText(kPrefix + shownText(dir1_->Path()));
 }
 
 void DrivePathPage::enter(const QString& root)
@@ -112,11 +113,26 @@ QString DrivePathPage::folderNameProblem(const QString& name)
     }
     if (onlyDots)
         return QStringLiteral("A folder name cannot be made of dots only.");
+    // The folder list leaves out hidden folders, so such a folder would never show.
+    if (name.startsWith(QLatin1Char('.')))
+        return QStringLiteral("A folder name cannot start with a dot.");
     if (name.endsWith(QLatin1Char(' ')) || name.endsWith(QLatin1Char('.')))
         return QStringLiteral("A folder name cannot end with a space or a dot.");
     if (name.toUtf8().size() > 255)
         return QStringLiteral("The folder name is too long.");
     return {};
+}
+
+bool DrivePathPage::refuseIfOffDrive(const QString& folder, const QString& native, const QString& title)
+{
+    if (native.isEmpty() || !ctx_.platform->volumes->leadsOffDrive(folder.left(3), native))
+        return false;
+    ctx_.platform->dialogs->message(window_,
+                                    QStringLiteral("The folder ") + shownText(folder)
+                                        + QStringLiteral(" is not on the drive: it leads to another place through a "
+                                                         "link or another drive. Please choose another folder."),
+                                    title, Dialogs::Icon::Critical, Dialogs::Buttons::Ok);
+    return true;
 }
 
 void DrivePathPage::NewFolder()
@@ -133,17 +149,19 @@ void DrivePathPage::NewFolder()
     }
     const QString parent = dir1_->Path();
     const QString parentNative = ctx_.platform->volumes->toNative(parent);
+    if (refuseIfOffDrive(parent, parentNative, kNewFolderError))
+        return;
     const QString target = parentNative.isEmpty() ? QString() : QDir(parentNative).filePath(name);
     const QFileInfo there(target);
     if (!target.isEmpty() && (there.exists() || there.isSymLink())) {
-        tell(QStringLiteral("A folder or file named \"") + name + QStringLiteral("\" is already in ") + parent
+        tell(QStringLiteral("A folder or file named \"") + name + QStringLiteral("\" is already in ") + shownText(parent)
                  + QStringLiteral("!"),
              int(Dialogs::Icon::Exclamation));
         return;
     }
     // mkdir, not mkpath: exactly one new folder, directly inside the open one.
     if (target.isEmpty() || !QDir(parentNative).mkdir(name)) {
-        tell(QStringLiteral("The folder \"") + name + QStringLiteral("\" could not be made in ") + parent
+        tell(QStringLiteral("The folder \"") + name + QStringLiteral("\" could not be made in ") + shownText(parent)
                  + QStringLiteral("! The drive may be write-protected, full or removed."),
              int(Dialogs::Icon::Critical));
         return;
@@ -156,10 +174,12 @@ void DrivePathPage::next()
 {
     const QString folder = dir1_->Path();
     const QString native = folder.isEmpty() ? QString() : ctx_.platform->volumes->toNative(folder);
+    if (refuseIfOffDrive(folder, native, QStringLiteral("Destination Error!")))
+        return;
     if (!probeWritable(native, QStringLiteral("Test.dat"), QByteArrayLiteral("Test\r\n"))) {
         ctx_.platform->dialogs->message(
             window_,
-            QStringLiteral("Files cannot be copied to ") + folder
+            QStringLiteral("Files cannot be copied to ") + shownText(folder)
                 + QStringLiteral("! The drive may be write-protected, full or removed, or the folder may be gone. "
                                  "Please check the drive or choose another folder."),
             QStringLiteral("Destination Error!"), Dialogs::Icon::Critical, Dialogs::Buttons::Ok);

@@ -45,6 +45,9 @@ public:
 private:
     void showDestination();
     void tell(const QString& text, int icon);
+    // Whether the open folder has come to lead off the drive since it was opened (swapped
+    // for a link, or another drive mounted on it); if so the person is told, under title.
+    bool refuseIfOffDrive(const QString& folder, const QString& native, const QString& title);
 
     AppContext ctx_;
     Config config_;

@@ -10,5 +10,8 @@
 bool listOrdinaryFiles(const QString& nativeFolder, QStringList* names);
 
 // The same files with what was read of each (its size is already known). pass, when
-// given, is called after every entry, so a long listing can let events run.
-bool listOrdinaryFiles(const QString& nativeFolder, QFileInfoList* files, const std::function<void()>& pass = {});
+// given, is called after every entry, so a long listing can let events run. Files whose
+// names are not valid text here cannot be named to the system through a QString: they go
+// to unreadable, when given, as they are shown (the bad bytes as U+FFFD), never silently.
+bool listOrdinaryFiles(const QString& nativeFolder, QFileInfoList* files, const std::function<void()>& pass = {},
+                       QStringList* unreadable = nullptr);

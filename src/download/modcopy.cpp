@@ -1,5 +1,6 @@
 #include "download/modcopy.h"
 
+#include "app/showntext.h"
 #include "platform/filecopier.h"
 #include "platform/volumes.h"
 
@@ -43,7 +44,7 @@ QString copyErrorText(const QList<CopyFailure>& failures, const QString& stopped
         text += n == 1 ? QStringLiteral("1 file could not be copied:")
                        : QString::number(n) + QStringLiteral(" files could not be copied:");
     for (int i = 0; i < n && i < kReportedNames; ++i)
-        text += QLatin1Char('\n') + failures.at(i).entry + QStringLiteral(": ") + failures.at(i).reason;
+        text += QLatin1Char('\n') + shownText(failures.at(i).entry) + QStringLiteral(": ") + failures.at(i).reason;
     if (n > kReportedNames)
         text += QStringLiteral("\n(and ") + QString::number(n - kReportedNames) + QStringLiteral(" more)");
     if (!stoppedBecause.isEmpty())
@@ -118,14 +119,15 @@ void startcopys(const CopyRunSetup& s)
             return;
         }
         const QString entry = view->entry(i);
-        view->startFile(i, QStringLiteral("Copying: ") + entry);
+        view->startFile(i, QStringLiteral("Copying: ") + shownText(entry));
         view->letEventsRun();
         if (!alive()) {
             settle();
             return;
         }
 
-        const QString destNative = s.volumes->toNative(destinationFor(view->destinationFolder(), entry));
+        const QString destLetter = destinationFor(view->destinationFolder(), entry);
+        const QString destNative = s.volumes->toNative(destLetter);
         const QString sourceNative = view->entryNative(i);
         if (!s.copier) {
             failures.append({i, {entry, 38, QStringLiteral("No file copier is available.")}});  // ENOSYS
@@ -139,9 +141,12 @@ void startcopys(const CopyRunSetup& s)
             if (s.stopOnStepFailure)
                 stoppedBecause = reason;
         } else {
+            // Whatever lies on a removable drive is reached without leaving it.
+            const FileCopier::Bounds bounds{s.volumes->removableRootOf(entry), s.volumes->removableRootOf(destLetter)};
             const FileCopier::Result r = s.copier->copyFile(
                 sourceNative, destNative,
-                [view, window](uint64_t total, uint64_t done) { return CopyProgress(total, done, view, window); });
+                [view, window](uint64_t total, uint64_t done) { return CopyProgress(total, done, view, window); },
+                bounds);
             if (r.ok)
                 handedOver.append({i, entry, sourceNative, destNative});
             if (!alive()) {

@@ -1,6 +1,7 @@
 #include "download/reviewpage_ui.h"
 
 #include "app/pagecontrols_ui.h"
+#include "app/showntext.h"
 
 #include "controls/artwork_ui.h"
 #include "devices/getdrivepage_ui.h"
@@ -127,7 +128,7 @@ bool ReviewPage::fill(const Facts& f)
 
     label10_->setText(QStringLiteral("Drive Space Required: ") + f.listSizeText);
     label15_->setText(QStringLiteral("Drive: ") + f.driveRoot);
-    label16_->setText(QStringLiteral("Name: ") + f.driveName);
+    label16_->setText(QStringLiteral("Name: ") + shownText(f.driveName));
     label14_->setText(QStringLiteral("Size: ") + drives_.sizeOfDrive(f.chosenDrive));
     label13_->setText(QStringLiteral("Avaliable Space: ")
                       + (fitKnown_ ? drives_.spaceLeftOn(f.freeRoot) : QStringLiteral("cannot be read")));

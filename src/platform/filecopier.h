@@ -23,13 +23,21 @@ public:
         Result result;
     };
 
+    // Native folders (drive roots) that a copy must not leave; empty: no bound. The
+    // source, and the destination's folder, are then reached from their root without
+    // following a symbolic link or entering another mounted file system.
+    struct Bounds {
+        QString sourceRoot, destRoot;
+    };
+
     virtual ~FileCopier() = default;
     // Returns once the file's data is written, or the copy has failed. The copy may
     // take its name later, in the background: until finishPending() has returned it
     // is not yet safe on the drive. An existing destination is replaced only by a
-    // complete copy; a failure leaves no partial file.
+    // complete copy; a failure leaves no partial file. A symbolic link standing at the
+    // destination name is replaced by the copy, never followed.
     virtual Result copyFile(const QString& sourceNative, const QString& destNative,
-                            const Progress& progress) = 0;
+                            const Progress& progress, const Bounds& bounds = {}) = 0;
 
     // Waits until every copy handed over so far is at its name and on the device,
     // letting window events run on the calling thread meanwhile. Returns the copies

@@ -65,6 +65,20 @@ public:
     // Native path -> letter form ("C:\..." when no better drive holds it); empty
     // when the path cannot be written in letter form (a name holding '\').
     virtual QString toLetter(const QString& nativePath) = 0;
+
+    // Whether nativePath, taken as a path on the removable drive at root, leads off it:
+    // it, or a folder on the way from the drive's root, is a symbolic link, or it lies
+    // on another file system (another drive mounted inside it, too). False when root is
+    // not a removable drive, and for paths that do not exist.
+    virtual bool leadsOffDrive(const QString& root, const QString& nativePath) = 0;
+
+    // The native root of the removable drive that holds letterPath; empty for any
+    // other drive. Nothing the program does may follow a link off such a drive.
+    QString removableRootOf(const QString& letterPath)
+    {
+        const QString root = letterPath.left(3);
+        return root.size() == 3 && driveType(root) == Removable ? toNative(root) : QString();
+    }
 };
 
 // Formats removable drives.

@@ -1,6 +1,7 @@
 #include "upload/destinationpage_ui.h"
 
 #include "app/pagecontrols_ui.h"
+#include "app/showntext.h"
 
 #include "devices/getdrivepage_ui.h"
 #include "platform/dialogs.h"
@@ -83,7 +84,7 @@ QString DestinationPage::destinationText() const
 void DestinationPage::enter()
 {
     destinationPath_ = PathIni::read(ctx_.platform->programFolder);
-    label6_->setText(kPrefix + destinationPath_);
+    label6_->setText(kPrefix + shownText(destinationPath_));
 }
 
 void DestinationPage::change()
@@ -100,7 +101,7 @@ void DestinationPage::change()
         return;
     }
     destinationPath_ = letter;
-    label6_->setText(kPrefix + destinationPath_);
+    label6_->setText(kPrefix + shownText(destinationPath_));
 }
 
 void DestinationPage::refuse(const QString& text)

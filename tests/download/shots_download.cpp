@@ -63,4 +63,25 @@ TEST_F(Shots, AFileDraggedOverTheList)
     shot(QStringLiteral("3b-copylist-drag-hover"), "Frame3");
 }
 
+TEST_F(Shots, NamesAndLabelFromAStickMadeBySomeoneElse)
+{
+    fp.volumes.drive(QLatin1Char('F'))->label = QStringLiteral("<h1>BIG</h1>");
+    QDir(stick).mkdir(QStringLiteral("Mix\u202E3pm"));
+    QDir(stick).mkdir(QStringLiteral("Two\nLines"));
+    form->showcontrol();
+    shot(QStringLiteral("7-odd-getdrive"), "Frame1");
+    toFrame2();
+    openFolder(QStringLiteral("F:\\Mix\u202E3pm"));
+    shot(QStringLiteral("8-odd-destination"), "Frame2");
+    click("Command8");
+    addFiles({source(QStringLiteral("song\u202Egpj.exe"), QByteArray(3 << 20, 'a')),
+              source(QStringLiteral("a\nb.mp3"), QByteArray(2 << 20, 'b')),
+              source(QStringLiteral("<h1>big.mp3"), QByteArray(1 << 20, 'c'))});
+    shot(QStringLiteral("9-odd-copylist"), "Frame3");
+    click("Command13");
+    shot(QStringLiteral("10-odd-review"), "Frame4");
+    copier.onReport(0, 2, [&] { shot(QStringLiteral("11-odd-copying"), "Frame7"); });
+    click("Command23");
+}
+
 }  // namespace

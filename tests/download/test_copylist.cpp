@@ -3,7 +3,12 @@
 #include "download/copylistpage_ui.h"
 
 #include <QMimeData>
+#include <QScopeGuard>
 #include <QTest>
+#include <fcntl.h>
+#include <unistd.h>
+#include <QTextDocument>
+#include <QTextDocumentFragment>
 #include <QThread>
 #include <QTimer>
 
@@ -320,6 +325,80 @@ TEST_F(CopyListTest, ADropWhileAFolderIsBeingAddedIsNotTaken)
     EXPECT_FALSE(taken);
     EXPECT_EQ(entries().size(), 30);
     EXPECT_FALSE(entries().contains(letter(late)));
+}
+
+TEST_F(CopyListTest, NamesThatWouldPassForOthersShowWhatTheyHold)
+{
+    struct Case {
+        const char* what;
+        QString name, shown;
+    } cases[] = {
+        {"a newline", QStringLiteral("a\nb.mp3"), QStringLiteral("a<U+000A>b.mp3")},
+        {"a right-to-left override", QStringLiteral("song\u202Egpj.exe"), QStringLiteral("song<U+202E>gpj.exe")},
+        {"markup", QStringLiteral("<h1>big.mp3"), QStringLiteral("<h1>big.mp3")},
+    };
+    QStringList natives, shown;
+    for (const Case& c : cases) {
+        natives << source(c.name);
+        shown << letter(pc) + QLatin1Char('\\') + c.shown;
+    }
+    addFiles(natives);
+    EXPECT_EQ(entries().join(QLatin1Char('|')).toStdString(), shown.join(QLatin1Char('|')).toStdString())
+        << "one row each, with the controls visible";
+    auto* page = w<CopyListPage>("Frame3");
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE(cases[i].what);
+        EXPECT_EQ(page->entry(i), letter(natives[i])) << "the entry keeps the real name";
+        EXPECT_EQ(page->entryNative(i), natives[i]);
+        // The tooltip shows the row's text as it is, markup included; Qt reads a tooltip
+        // that looks like markup as markup.
+        QTest::mouseClick(list()->viewport(), Qt::LeftButton, {}, list()->visualItemRect(list()->item(i)).center());
+        const QString tip = list()->toolTip();
+        EXPECT_EQ(Qt::mightBeRichText(tip) ? QTextDocumentFragment::fromHtml(tip).toPlainText() : tip,
+                  QStringLiteral("Selected file: ") + shown[i]);
+    }
+}
+
+TEST_F(CopyListTest, FilesOnAStickThatLeadOffItOrHaveNoTextNameAreRefusedByName)
+{
+    const QString secret = source(QStringLiteral("secret.txt"), "private");
+    writeFile(QDir(stick).filePath(QStringLiteral("song.mp3")), "tune");
+    writeFile(QDir(stick).filePath(QStringLiteral("Linked/inner.mp3")), "inner");
+    ASSERT_TRUE(QFile::link(secret, QDir(stick).filePath(QStringLiteral("link.mp3"))));
+    const QDir onStick(stick);
+    ASSERT_TRUE(QFile::link(onStick.filePath(QStringLiteral("song.mp3")), onStick.filePath(QStringLiteral("alias.mp3"))));
+    ASSERT_TRUE(QFile::link(pc, onStick.filePath(QStringLiteral("Away"))));
+    const QString head =
+        QStringLiteral("These files cannot be added because they lead off the drive (a link, or another drive inside it):");
+
+    // Add File: links on the stick, as the file or a folder on the way; the computer's own
+    // files are the person's business.
+    fp.dialogs.expectOpenFiles({onStick.filePath(QStringLiteral("link.mp3")), onStick.filePath(QStringLiteral("song.mp3")),
+                                onStick.filePath(QStringLiteral("Away/secret.txt")), secret});
+    fp.dialogs.expectMessage(head + QStringLiteral("\nF:\\link.mp3\nF:\\Away\\secret.txt"),
+                             QStringLiteral("Error"), Icon::Exclamation, Buttons::Ok, Answer::Ok);
+    click("Command16");
+    EXPECT_EQ(entries(), (QStringList{QStringLiteral("F:\\song.mp3"), letter(secret)}));
+
+    // Add from folder: a name that is not text is named too, with a stand-in for its bad byte.
+    const QByteArray bad = QFile::encodeName(stick) + "/bad\xFF.mp3";
+    const int fd = ::open(bad.constData(), O_WRONLY | O_CREAT | O_EXCL, 0644);
+    ASSERT_GE(fd, 0);
+    ::close(fd);
+    // Qt cannot name it to remove it with the rest of the test's folder.
+    const auto removeBad = qScopeGuard([&] { ::unlink(bad.constData()); });
+    fp.dialogs.expectMessage(QStringLiteral("Remove all added files from list?"), QStringLiteral("Question"),
+                             Icon::Question, Buttons::YesNo, Answer::Yes);
+    click("Command18");
+    fp.dialogs.expectBrowseFolder(stick);
+    fp.dialogs.expectMessage(head + QStringLiteral("\nF:\\alias.mp3\nF:\\link.mp3"), QStringLiteral("Error"),
+                             Icon::Exclamation, Buttons::Ok, Answer::Ok);
+    fp.dialogs.expectMessage(QStringLiteral("These files cannot be added because their names are not valid text (the "
+                                            "unreadable part shows as \uFFFD):\nF:\\bad\uFFFD.mp3"),
+                             QStringLiteral("Error"), Icon::Exclamation, Buttons::Ok, Answer::Ok);
+    click("Command19");
+    EXPECT_EQ(entries(), QStringList{QStringLiteral("F:\\song.mp3")});
+    EXPECT_EQ(text("Label20"), QStringLiteral("1 files - 4 Bytes"));
 }
 
 }  // namespace

@@ -449,4 +449,22 @@ TEST_F(CopyRunTest, EjectIsOfferedOnlyForARemovableDestination)
     EXPECT_TRUE(fp.volumes.ejectCalls.isEmpty());
 }
 
+
+TEST_F(CopyRunTest, TheRunNamesFilesAsShownAndKeepsTheStickBounded)
+{
+    const QString odd = source(QStringLiteral("song\u202Egpj.exe"), "odd");
+    toReview({a, odd}, QStringLiteral("Dest"));
+    QStringList copying;
+    copier.onReport(1, 0, [&] { copying << text("Label23"); });
+    click("Command23");
+    EXPECT_EQ(copying,
+              QStringList{QStringLiteral("Copying: ") + letter(pc) + QStringLiteral("\\song<U+202E>gpj.exe")});
+    ASSERT_EQ(copier.calls.size(), 2);
+    EXPECT_EQ(copier.calls[1].dest, QDir(stick).filePath(QStringLiteral("Dest/song\u202Egpj.exe"))) << "the real name";
+    for (const FakeFileCopier::Call& call : copier.calls) {
+        EXPECT_EQ(call.bounds.destRoot, fp.volumes.toNative(QStringLiteral("F:\\"))) << "the stick is removable";
+        EXPECT_EQ(call.bounds.sourceRoot, QString()) << "the computer's drive is not";
+    }
+}
+
 }  // namespace

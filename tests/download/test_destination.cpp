@@ -53,6 +53,8 @@ TEST_F(WizardTest, NewFolderRefusesBadNamesAndMakesGoodOnesInTheOpenFolder)
         {QStringLiteral("what?"), QStringLiteral("The name \"what?\" cannot be used! ") + badChars},
         {QStringLiteral("trailing."),
          QStringLiteral("The name \"trailing.\" cannot be used! A folder name cannot end with a space or a dot.")},
+        // The list never shows hidden folders: one made would be lost to the person.
+        {QStringLiteral(".hidden"), QStringLiteral("The name \".hidden\" cannot be used! A folder name cannot start with a dot.")},
     };
     for (const Bad& b : bad) {
         fp.dialogs.expectInput(prompt, title, b.name);

@@ -78,7 +78,8 @@ public:
     uint64_t firedAt = 0, firedOf = 0;  // the report the fault came at: bytes done of total
     QList<Result> results;
 
-    Result copyFile(const QString& source, const QString& dest, const Progress& progress) override
+    Result copyFile(const QString& source, const QString& dest, const Progress& progress,
+                    const Bounds& bounds = {}) override
     {
         const int index = calls++;
         if (index == faultAtFile && beforeTheFile && !fired && fault) {
@@ -99,7 +100,7 @@ public:
                 real_.holdCommits(false);
             }
             return progress ? progress(total, done) : 0;
-        });
+        }, bounds);
         if (holdThis)
             real_.holdCommits(false);
         results << r;
@@ -272,6 +273,15 @@ inline QString probeValue(const QString& device, const char* tag)
 {
     const ToolRun r = runTool({"blkid", "-p", "-s", QLatin1String(tag), "-o", "value", device});
     return r.ok() ? r.output.trimmed() : QString();
+}
+
+// The report a run ends with when files failed: one line per file, "entry: reason".
+inline QString copyReport(const QStringList& lines)
+{
+    const int n = int(lines.size());
+    return QStringLiteral("Copy Error - ")
+           + (n == 1 ? QStringLiteral("1 file could not be copied:") : QString::number(n) + " files could not be copied:")
+           + QLatin1Char('\n') + lines.join(QLatin1Char('\n'));
 }
 
 // Starts the program and walks the Download Wizard to the review page: the stick

@@ -33,17 +33,9 @@ struct Sources {
     }
 };
 
-QString report(const QStringList& lines)
-{
-    const int n = int(lines.size());
-    return QStringLiteral("Copy Error - ") +
-           (n == 1 ? QStringLiteral("1 file could not be copied:") : QString::number(n) + " files could not be copied:") +
-           QLatin1Char('\n') + lines.join(QLatin1Char('\n'));
-}
-
 void expectReport(RealProgram& prog, const QStringList& lines, int error)
 {
-    prog.dialogs.expectMessage(report(lines), QString::number(error), Icon::Critical, Buttons::Ok, Answer::Ok);
+    prog.dialogs.expectMessage(copyReport(lines), QString::number(error), Icon::Critical, Buttons::Ok, Answer::Ok);
 }
 
 // The run has ended: complete, with Finish the way on.

@@ -146,6 +146,90 @@ TEST_F(FileCopierTest, SourceThatIsTheDestinationIsLeftWhole)
     }
 }
 
+TEST_F(FileCopierTest, ALinkAtTheDestinationNameIsReplacedNeverLookedThrough)
+{
+    const QByteArray data = pattern(300000, 21);
+    writeFile(src(), data);
+    const QString victim = dir.filePath(QStringLiteral("victim.txt"));
+    writeFile(victim, "keep me");
+    struct Case {
+        const char* what;
+        QString target;  // where the link at the destination name points
+    } cases[] = {
+        {"a link to the source itself", src()},
+        {"a link to another file", victim},
+        {"a dangling link", dir.filePath(QStringLiteral("nowhere"))},
+    };
+    const QString dest = dst() + QStringLiteral("/song.mp3");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QFile::remove(dest);
+        ASSERT_TRUE(QFile::link(c.target, dest));
+        const FileCopier::Result r = copier.copyFile(src(), dest, {});
+        ASSERT_TRUE(r.ok) << r.reason.toStdString();
+        EXPECT_TRUE(copier.finishPending().isEmpty());
+        EXPECT_FALSE(QFileInfo(dest).isSymLink()) << "the copy took the link's place";
+        EXPECT_TRUE(readFile(dest) == data);
+        EXPECT_TRUE(readFile(src()) == data);
+        EXPECT_EQ(readFile(victim), QByteArray("keep me"));
+        EXPECT_FALSE(QFileInfo::exists(dir.filePath(QStringLiteral("nowhere"))));
+    }
+}
+
+TEST_F(FileCopierTest, WithinBoundsNoLinkIsFollowedOffTheDrive)
+{
+    // A drive root with a real folder, and links planted to a folder and a file beside it.
+    const QString stick = dir.filePath(QStringLiteral("stick"));
+    const QString outside = dir.filePath(QStringLiteral("outside"));
+    ASSERT_TRUE(QDir().mkpath(stick + QStringLiteral("/Music")));
+    ASSERT_TRUE(QDir().mkpath(outside));
+    writeFile(outside + QStringLiteral("/secret.txt"), "private");
+    writeFile(stick + QStringLiteral("/Music/song.mp3"), "tune");
+    ASSERT_TRUE(QFile::link(outside, stick + QStringLiteral("/Out")));
+    ASSERT_TRUE(QFile::link(outside + QStringLiteral("/secret.txt"), stick + QStringLiteral("/Music/link.mp3")));
+    writeFile(src(), "data");
+    const QString folderOff = QStringLiteral("The destination folder lies outside the drive (through a link or another drive).");
+    const QString sourceOff = QStringLiteral("The source file lies outside its drive (through a link or another drive).");
+
+    struct Case {
+        const char* what;
+        QString source, dest;
+        FileCopier::Bounds bounds;
+        int error;  // 0: copied
+        QString reason;
+    } cases[] = {
+        {"destination folder is a link", src(), stick + QStringLiteral("/Out/a.mp3"), {{}, stick}, ELOOP, folderOff},
+        {"destination below a linked folder", src(), stick + QStringLiteral("/Out/sub/a.mp3"), {{}, stick}, ELOOP, folderOff},
+        {"destination outside the root", src(), outside + QStringLiteral("/a.mp3"), {{}, stick}, EXDEV, folderOff},
+        {"destination with .. in it", src(), stick + QStringLiteral("/Music/../../outside/a.mp3"), {{}, stick}, EXDEV,
+         folderOff},
+        {"source is a link", stick + QStringLiteral("/Music/link.mp3"), dst() + QStringLiteral("/a.mp3"), {stick, {}},
+         ELOOP, sourceOff},
+        {"source through a linked folder", stick + QStringLiteral("/Out/secret.txt"), dst() + QStringLiteral("/a.mp3"),
+         {stick, {}}, ELOOP, sourceOff},
+        {"within the drive both ways", stick + QStringLiteral("/Music/song.mp3"), stick + QStringLiteral("/Music/copy.mp3"),
+         {stick, stick}, 0, {}},
+        {"without bounds a linked folder is the person's own", src(), stick + QStringLiteral("/Out/mine.mp3"), {}, 0, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QStringList before = entries(outside);
+        const FileCopier::Result r = copier.copyFile(c.source, c.dest, {}, c.bounds);
+        EXPECT_TRUE(copier.finishPending().isEmpty());
+        EXPECT_EQ(r.ok, c.error == 0);
+        EXPECT_EQ(r.error, c.error);
+        EXPECT_EQ(r.reason.toStdString(), c.reason.toStdString());
+        if (c.error) {
+            EXPECT_EQ(entries(outside), before) << "nothing written off the drive";
+            EXPECT_EQ(entries(dst()), QStringList{}) << "nothing read from off the drive";
+        } else {
+            EXPECT_TRUE(QFileInfo(c.dest).isFile());
+        }
+    }
+    EXPECT_EQ(readFile(stick + QStringLiteral("/Music/copy.mp3")), QByteArray("tune"));
+    EXPECT_EQ(readFile(outside + QStringLiteral("/mine.mp3")), QByteArray("data"));
+}
+
 TEST_F(FileCopierTest, FailuresAreReportedInPlainWordsAndLeaveNothingBehind)
 {
     writeFile(src(), "data");

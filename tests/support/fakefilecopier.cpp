@@ -22,10 +22,10 @@ void FakeFileCopier::onReport(int call, int report, std::function<void()> action
 }
 
 FileCopier::Result FakeFileCopier::copyFile(const QString& sourceNative, const QString& destNative,
-                                            const Progress& progress)
+                                            const Progress& progress, const Bounds& bounds)
 {
     const int callIndex = int(calls.size());
-    calls.append({sourceNative, destNative, {}, {}});
+    calls.append({sourceNative, destNative, {}, {}, bounds});
     auto finish = [&](Result r) {
         calls[callIndex].result = r;
         return r;

@@ -15,6 +15,7 @@ public:
         QString source, dest;
         QList<QPair<uint64_t, uint64_t>> reports;  // (total, transferred) as handed to the routine
         Result result;
+        Bounds bounds;  // as handed over; the fake copies without them
     };
 
     // Copies of the given source fail with this failure after that many reports;
@@ -35,7 +36,7 @@ public:
     std::function<void()> onFinish;  // runs at the start of every finishPending()
 
     Result copyFile(const QString& sourceNative, const QString& destNative,
-                    const Progress& progress) override;
+                    const Progress& progress, const Bounds& bounds = {}) override;
     QList<Late> finishPending() override;
 
 private:

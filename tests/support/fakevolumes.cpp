@@ -1,7 +1,9 @@
 #include "support/fakevolumes.h"
+#include "platform/linux/pathbeneath.h"
 
 #include <QDir>
 #include <QThread>
+#include <QFile>
 
 FakeVolumes::FakeVolumes()
 {
@@ -205,4 +207,10 @@ std::function<Volumes::EjectResult()> FakeVolumes::ejectWork(const QString& root
         done->store(true);
         return r;
     };
+}
+
+bool FakeVolumes::leadsOffDrive(const QString& root, const QString& nativePath)
+{
+    const QString rootNative = removableRootOf(root);
+    return !rootNative.isEmpty() && beneath::leadsOff(QFile::encodeName(rootNative), QFile::encodeName(nativePath));
 }

@@ -55,6 +55,7 @@ public:
     QString toNative(const QString& letterPath) override;
     QString toLetter(const QString& nativePath) override;
     std::function<EjectResult()> ejectWork(const QString& root) override;
+    bool leadsOffDrive(const QString& root, const QString& nativePath) override;
 
 private:
     Drive* forRoot(const QString& root);

@@ -2,6 +2,7 @@
 
 #include "platform/linux/filecopier_linux_commit.h"
 #include "platform/linux/filecopier_linux_fs.h"
+#include "platform/linux/pathbeneath.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -44,6 +45,7 @@ constexpr int kTempNameStem = 200;
 
 struct Job {
     QByteArray source, dest;
+    QByteArray sourceRoot, destRoot;  // bounds; empty: none
     std::atomic<uint64_t> total{0}, transferred{0};
     std::atomic<bool> sized{false}, cancel{false};
     std::mutex lock;
@@ -295,7 +297,8 @@ struct LinuxFileCopier::Worker {
 
 FileCopier::Result LinuxFileCopier::Worker::copy(Job& job)
 {
-    Fd src(::open(job.source.constData(), O_RDONLY | O_CLOEXEC));
+    Fd src(job.sourceRoot.isEmpty() ? ::open(job.source.constData(), O_RDONLY | O_CLOEXEC)
+                                    : beneath::openBeneath(job.sourceRoot, job.source, O_RDONLY));
     if (src.fd < 0)
         return failure(errno, Side::Source);
     struct stat srcStat {};
@@ -315,17 +318,21 @@ FileCopier::Result LinuxFileCopier::Worker::copy(Job& job)
     if (name.isEmpty() || name == "." || name == "..")
         return failure(EISDIR, Side::Create);
 
-    Fd dir(::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    // Resolved once: everything below is relative to this folder, so a link put in
+    // its place afterwards is never followed.
+    Fd dir(job.destRoot.isEmpty() ? ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)
+                                  : beneath::openBeneath(job.destRoot, folder, O_RDONLY | O_DIRECTORY));
     if (dir.fd < 0)
         return failure(errno, Side::Folder);
     struct stat dirStat {};
     if (::fstat(dir.fd, &dirStat) != 0)
         return failure(errno, Side::Folder);
 
+    // A link at the name is not looked through: the rename replaces the link itself.
     struct stat existing {};
-    if (::fstatat(dir.fd, name.constData(), &existing, 0) == 0) {
-        // The destination already is the source (same path, a link, another mount of it):
-        // the content is in place, and writing it again could only risk it.
+    if (::fstatat(dir.fd, name.constData(), &existing, AT_SYMLINK_NOFOLLOW) == 0 && !S_ISLNK(existing.st_mode)) {
+        // The destination already is the source (same path, reached through a link, another
+        // mount of it): the content is in place, and writing it again could only risk it.
         if (existing.st_dev == srcStat.st_dev && existing.st_ino == srcStat.st_ino) {
             job.transferred = total;
             return {};
@@ -340,9 +347,12 @@ FileCopier::Result LinuxFileCopier::Worker::copy(Job& job)
     if (total > fs.largestFile)
         return failure(EFBIG, Side::Write);
 
+    // FAT, exFAT and NTFS keep no modes and call every file 0755: their files arrive as
+    // plain files, as a file manager would make them.
+    const mode_t mode = copier::probeDestination(src.fd).unixModes ? (srcStat.st_mode & 0777) : 0666;
     TempFile temp;
     temp.dirFd = dir.fd;
-    if (!createTemp(temp, name, srcStat.st_mode & 0777))
+    if (!createTemp(temp, name, mode))
         return failure(errno, Side::Create);
 
     // Reserving the space up front finds a full drive before gigabytes are written.
@@ -478,11 +488,13 @@ void LinuxFileCopier::holdCommits(bool hold)
 }
 
 FileCopier::Result LinuxFileCopier::copyFile(const QString& sourceNative, const QString& destNative,
-                                             const Progress& progress)
+                                             const Progress& progress, const Bounds& bounds)
 {
     auto job = std::make_shared<Job>();
     job->source = QFile::encodeName(sourceNative);
     job->dest = QFile::encodeName(destNative);
+    job->sourceRoot = QFile::encodeName(bounds.sourceRoot);
+    job->destRoot = QFile::encodeName(bounds.destRoot);
     worker_->submit(job);
 
     uint64_t reported = UINT64_MAX;

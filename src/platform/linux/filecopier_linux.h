@@ -19,7 +19,7 @@ public:
     ~LinuxFileCopier() override;
 
     Result copyFile(const QString& sourceNative, const QString& destNative,
-                    const Progress& progress) override;
+                    const Progress& progress, const Bounds& bounds = {}) override;
     QList<Late> finishPending() override;
 
     // Keeps handed-over copies from being committed until released (finishPending()

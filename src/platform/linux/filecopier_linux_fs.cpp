@@ -23,6 +23,8 @@ namespace {
 constexpr uint64_t kFatLargestFile = 0xFFFFFFFFull;  // 4 GiB - 1
 constexpr long kFuseMagic = 0x65735546;
 constexpr long kExfatMagic = 0x2011BAB0;
+constexpr long kNtfsMagic = 0x5346544E;   // the older kernel driver
+constexpr long kNtfs3Magic = 0x7366746E;
 
 DestinationFs forType(const QByteArray& type)
 {
@@ -34,6 +36,11 @@ DestinationFs forType(const QByteArray& type)
     } else if (type == "exfat" || type.endsWith(".exfat")) {
         fs.fatNames = true;
     }
+    // fuseblk is what exFAT and NTFS drivers in user space mount as when the device cannot be probed.
+    static const QByteArrayList modeless{"vfat", "msdos", "fat", "exfat", "ntfs", "ntfs3", "fuseblk"};
+    if (modeless.contains(type) || type.endsWith(".fusefat") || type.endsWith(".exfat") || type.endsWith(".ntfs")
+        || type.endsWith(".ntfs-3g"))
+        fs.unixModes = false;
     return fs;
 }
 
@@ -99,6 +106,9 @@ std::optional<DestinationFs> probeUncached(int dirFd)
     }
     case EXT4_SUPER_MAGIC:
         return forType("ext4");
+    case kNtfsMagic:
+    case kNtfs3Magic:
+        return forType("ntfs");
     default:
         return forType("other");
     }
@@ -178,6 +188,11 @@ QString failureReason(int error, Side side)
         if (side == Side::Create)
             return QStringLiteral("The name holds characters the drive's file system does not allow.");
         break;
+    case ELOOP:
+    case EXDEV:
+        if (source)
+            return QStringLiteral("The source file lies outside its drive (through a link or another drive).");
+        return QStringLiteral("The destination folder lies outside the drive (through a link or another drive).");
     case EIO:
         if (source)
             return QStringLiteral("The source file could not be read.");

@@ -13,9 +13,10 @@ struct DestinationFs {
     bool fatNames = false;                 // refuses "*/:<>?\| and control characters
     bool writeBehind = true;               // starting writeback early helps here
     bool syncfsFlushes = true;             // syncfs reaches the device (not through FUSE)
+    bool unixModes = true;                 // keeps file modes (FAT, exFAT and NTFS do not)
 };
 
-// dirFd: an open folder on the destination. Never blocks on a healthy mount;
+// dirFd: an open folder on the destination (any open file tells its file system too). Never blocks on a healthy mount;
 // unknown file systems get no limits.
 DestinationFs probeDestination(int dirFd);
 

@@ -2,6 +2,7 @@
 
 #include "platform/linux/blockprobe.h"
 #include "platform/linux/mounttool.h"
+#include "platform/linux/pathbeneath.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -251,4 +252,10 @@ bool LinuxVolumes::whileUnmounted(const MappedDrive& d, bool viaUDisks, const st
     if (!mounted)
         return fail(mountWhy);
     return true;
+}
+
+bool LinuxVolumes::leadsOffDrive(const QString& root, const QString& nativePath)
+{
+    const QString rootNative = removableRootOf(root);
+    return !rootNative.isEmpty() && beneath::leadsOff(QFile::encodeName(rootNative), QFile::encodeName(nativePath));
 }

@@ -35,6 +35,7 @@ public:
     QString toNative(const QString& letterPath) override;
     QString toLetter(const QString& nativePath) override;
     std::function<EjectResult()> ejectWork(const QString& root) override;
+    bool leadsOffDrive(const QString& root, const QString& nativePath) override;
 
     // Reads the mount table now, whether or not the kernel said it changed.
     void refresh();
