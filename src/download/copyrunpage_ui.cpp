@@ -23,6 +23,14 @@
 namespace {
 const QString kStopQuestion = QStringLiteral(
     "Stop copy process? If you click yes, file copy process will stop after this file has finished copying.");
+
+QString notCopiedText(int notCopied, int count)
+{
+    if (count == 1)
+        return QStringLiteral("The file was not copied.");
+    return QString::number(notCopied) + QStringLiteral(" of ") + QString::number(count)
+           + (notCopied == 1 ? QStringLiteral(" files was not copied.") : QStringLiteral(" files were not copied."));
+}
 }
 
 CopyRunPage::CopyRunPage(const AppContext& context, Config config, QWidget* window)
@@ -247,10 +255,17 @@ void CopyRunPage::letEventsRun()
     QCoreApplication::processEvents();
 }
 
-void CopyRunPage::completed(const QString& reportTitle, const QString& report)
+void CopyRunPage::completed(const QString& reportTitle, const QString& report, int notCopied, int count)
 {
     p3_->setValue(p3_->maximum());
-    label23_->setText(QStringLiteral("File copy complete!"));
+    if (notCopied <= 0) {
+        label23_->setText(QStringLiteral("File copy complete!"));
+    } else {
+        // A run that lost files must not read as a complete one.
+        label23_->setText(notCopiedText(notCopied, count));
+        label22_->setText(QStringLiteral("Overall progress: ") + QString::number(count - notCopied) + QStringLiteral(" of ")
+                          + QString::number(count) + QStringLiteral(" files copied"));
+    }
     label28_->setText(QStringLiteral("Press Finish to exit this wizard"));
     m_->Stop();
     m_->setVisible(false);
