@@ -1,4 +1,5 @@
 #include "app/programpaths.h"
+#include "app/showfolder.h"
 #include "configure/form4_ui.h"
 #include "configure/formatdialog_ui.h"
 #include "configure/registryread.h"
@@ -72,7 +73,5 @@ bool Form4::FormatDrive(const QString& drive)
 
 void Form4::viewFiles()
 {
-    const QString native = ctx_.platform->volumes->toNative(page_->selectedRoot());
-    if (!native.isEmpty())
-        ctx_.platform->desktop->openFolder(native);
+    showFolder(*ctx_.platform, this, page_->selectedRoot());
 }

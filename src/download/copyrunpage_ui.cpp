@@ -3,12 +3,12 @@
 #include "app/pagecontrols_ui.h"
 
 #include "app/programpaths.h"
+#include "app/showfolder.h"
 #include "controls/animation_ui.h"
 #include "controls/artwork_ui.h"
 #include "devices/getdrivepage_ui.h"
 #include "download/copylistpage_ui.h"
 #include "platform/cursor.h"
-#include "platform/desktop.h"
 #include "platform/dialogs.h"
 #include "platform/platform.h"
 #include "platform/volumes.h"
@@ -194,10 +194,7 @@ void CopyRunPage::exitClicked()
 
 void CopyRunPage::openFolder()
 {
-    const QString folder = destinationFolder();
-    const QString native = folder.isEmpty() ? QString() : ctx_.platform->volumes->toNative(folder);
-    if (!native.isEmpty())
-        ctx_.platform->desktop->openFolder(native);
+    showFolder(*ctx_.platform, window_, destinationFolder());
 }
 
 int CopyRunPage::entryCount() const

@@ -105,6 +105,18 @@ TEST_F(Form4Test, ViewFilesOpensTheSelectedRootInTheFileManager)
     EXPECT_TRUE(fp.dialogs.shownMessages.isEmpty());
 }
 
+TEST_F(Form4Test, ViewFilesThatNothingCanShowIsTold)
+{
+    stick('E', "STICK");
+    open();
+    button("Command3")->click();
+    fp.desktop.folderResult = false;
+    fp.dialogs.expectMessage(QStringLiteral("The folder E:\\ could not be opened. No file manager could be started to show it."),
+                             QString(), Icon::Exclamation, Buttons::Ok, Answer::Ok);
+    button("Command20")->click();
+    EXPECT_EQ(fp.desktop.folders.size(), 1);
+}
+
 TEST_F(Form4Test, FormatDriveCompletesTheRootAndFormatsOnlyRemovableDrives)
 {
     stick('F', "STICK");

@@ -335,6 +335,21 @@ TEST_F(CopyRunTest, OpenFolderDuringARunShowsTheDestination)
     EXPECT_EQ(copier.calls.size(), 2);
 }
 
+TEST_F(CopyRunTest, OpenFolderThatNothingCanShowIsToldAndTheRunGoesOn)
+{
+    toReview({a, b}, QStringLiteral("Dest"));
+    fp.desktop.folderResult = false;
+    copier.onReport(0, 1, [&] {
+        fp.dialogs.expectMessage(
+            QStringLiteral("The folder F:\\Dest could not be opened. No file manager could be started to show it."),
+            QString(), Icon::Exclamation, Buttons::Ok, Answer::Ok);
+        click("Command20");
+    });
+    click("Command23");
+    EXPECT_EQ(copier.calls.size(), 2);
+    EXPECT_EQ(text("Label23"), QStringLiteral("File copy complete!"));
+}
+
 TEST_F(CopyRunTest, EmptyFileShowsComplete)
 {
     const QString empty = source(QStringLiteral("empty.txt"), QByteArray());
