@@ -156,10 +156,7 @@ TEST_F(Form4Test, FormatButtonRunsAWholeFormat)
     stick('F', "STICK", 2000000000ull, 1000000000ull);
     open();
     button("Command3")->click();
-    fp.dialogs.expectMessage("Every file on drive F:\\ will be erased. Format the drive now?", "Format F:\\",
-                             Icon::Question, Buttons::YesNo, Answer::Yes);
-    fp.dialogs.expectMessage("Drive F:\\ has been formatted.", "Format F:\\", Icon::Information, Buttons::Ok,
-                             Answer::Ok);
+    expectFormatOfF();
     QTimer::singleShot(0, [&] {
         auto* dlg = qobject_cast<FormatDialog*>(QApplication::activeModalWidget());
         ASSERT_NE(dlg, nullptr);
@@ -209,10 +206,7 @@ TEST_F(Form4Test, FormatIsShownWorkingAndThePageIsReadAgainAfterwards)
         f->label = QStringLiteral("FRESH");
         FakeVolumes::setCapacity(*f, 2000000000ull, 1990000000ull);
     };
-    fp.dialogs.expectMessage("Every file on drive F:\\ will be erased. Format the drive now?", "Format F:\\",
-                             Icon::Question, Buttons::YesNo, Answer::Yes);
-    fp.dialogs.expectMessage("Drive F:\\ has been formatted.", "Format F:\\", Icon::Information, Buttons::Ok,
-                             Answer::Ok);
+    expectFormatOfF();
     QTimer::singleShot(0, [&] {
         auto* dlg = qobject_cast<FormatDialog*>(QApplication::activeModalWidget());
         ASSERT_NE(dlg, nullptr);

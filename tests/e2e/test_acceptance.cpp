@@ -45,6 +45,32 @@ void expectDriveDetails(Form4* form, const QString& root, const QString& mountPo
     EXPECT_EQ(bar->value(), mb(used).toInt());
 }
 
+// Opens the configure window from the menu on the stick img, mounted under
+// mountName with a 5 MB file on it, and goes on to the configuration page.
+QPointer<Form4> configureStick(RealProgram& prog, LoopImage& img, const QString& mountName, QString* root)
+{
+    if (!img.attached() || !img.mount(mountName)
+        || !writeWhole(img.mountPoint() + QStringLiteral("/old.mp3"), randomBytes(5 << 20)) || !prog.start())
+        return {};
+    ::sync();
+    *root = prog.letterOf(img.mountPoint());
+    QPointer<Form4> form = root->size() == 3 ? prog.openFromMenu<Form4>("TransPicBox3", QStringLiteral("Form4")) : nullptr;
+    if (!form || !RealProgram::chooseDrive(form, *root))
+        return {};
+    press(form, "Command3");
+    return part<QGroupBox>(form, "Frame2")->isVisible() ? form : nullptr;
+}
+
+// The erase question of a format answered Yes, then the box that tells it is done.
+void expectFormatBoxes(RealProgram& prog, const QString& root)
+{
+    prog.dialogs.expectMessage(QStringLiteral("Every file on drive ") + root +
+                                   QStringLiteral(" will be erased. Format the drive now?"),
+                               QStringLiteral("Format ") + root, Icon::Question, Buttons::YesNo, Answer::Yes);
+    prog.dialogs.expectMessage(QStringLiteral("Drive ") + root + QStringLiteral(" has been formatted."),
+                               QStringLiteral("Format ") + root, Icon::Information, Buttons::Ok, Answer::Ok);
+}
+
 // Writes to one block device are held to a rate for as long as this lives (the
 // rule is set in the root group, so the kernel's own writeback obeys it too).
 struct WriteThrottle {
@@ -211,21 +237,11 @@ TEST(Acceptance, ConfigureShowsTheStickRenamesAndFormatsIt)
 {
     KV_REQUIRE_LOOP_DEVICES();
     LoopImage img(LoopImage::Kind::Exfat, QStringLiteral("KVCONF"), 48);
-    ASSERT_TRUE(img.attached());
-    ASSERT_TRUE(img.mount(QStringLiteral("kv-e2e-conf")));
-    ASSERT_TRUE(writeWhole(img.mountPoint() + QStringLiteral("/old.mp3"), randomBytes(5 << 20)));
-
     RealProgram prog;
-    ASSERT_TRUE(prog.start());
-    const QString root = prog.letterOf(img.mountPoint());
-    ASSERT_EQ(root.size(), 3);
-    QPointer<Form4> form = prog.openFromMenu<Form4>("TransPicBox3", QStringLiteral("Form4"));
+    QString root;
+    QPointer<Form4> form = configureStick(prog, img, QStringLiteral("kv-e2e-conf"), &root);
     ASSERT_TRUE(form);
-    ASSERT_TRUE(RealProgram::chooseDrive(form, root));
     auto configShown = [&] { return part<QGroupBox>(form, "Frame2")->isVisible(); };
-
-    press(form, "Command3");
-    ASSERT_TRUE(configShown());
     expectDriveDetails(form, root, img.mountPoint(), QStringLiteral("KVCONF"));
     EXPECT_GE(part<QProgressBar>(form, "p1")->value(), 5) << "the 5 MB file counts as used";
 
@@ -242,11 +258,7 @@ TEST(Acceptance, ConfigureShowsTheStickRenamesAndFormatsIt)
     EXPECT_EQ(textOf(form, "Label16"), QStringLiteral("Name: Road Trip"));
 
     // Format to ext4 with a new name, through the format dialog.
-    prog.dialogs.expectMessage(QStringLiteral("Every file on drive ") + root +
-                                   QStringLiteral(" will be erased. Format the drive now?"),
-                               QStringLiteral("Format ") + root, Icon::Question, Buttons::YesNo, Answer::Yes);
-    prog.dialogs.expectMessage(QStringLiteral("Drive ") + root + QStringLiteral(" has been formatted."),
-                               QStringLiteral("Format ") + root, Icon::Information, Buttons::Ok, Answer::Ok);
+    expectFormatBoxes(prog, root);
     bool driven = false;
     QTimer::singleShot(0, [&] {
         auto* dlg = qobject_cast<FormatDialog*>(QApplication::activeModalWidget());
@@ -276,28 +288,14 @@ TEST(Acceptance, AFormatLeavesTheWindowRunning)
 {
     KV_REQUIRE_LOOP_DEVICES();
     LoopImage img(LoopImage::Kind::Exfat, QStringLiteral("KVSLOW"), 64);
-    ASSERT_TRUE(img.attached());
-    ASSERT_TRUE(img.mount(QStringLiteral("kv-e2e-slow")));
-    ASSERT_TRUE(writeWhole(img.mountPoint() + QStringLiteral("/old.mp3"), randomBytes(5 << 20)));
-    ::sync();
-
     RealProgram prog;
-    ASSERT_TRUE(prog.start());
-    const QString root = prog.letterOf(img.mountPoint());
-    ASSERT_EQ(root.size(), 3);
-    QPointer<Form4> form = prog.openFromMenu<Form4>("TransPicBox3", QStringLiteral("Form4"));
+    QString root;
+    QPointer<Form4> form = configureStick(prog, img, QStringLiteral("kv-e2e-slow"), &root);
     ASSERT_TRUE(form);
-    ASSERT_TRUE(RealProgram::chooseDrive(form, root));
-    press(form, "Command3");
-    ASSERT_TRUE(part<QGroupBox>(form, "Frame2")->isVisible());
 
     const WriteThrottle slow(img.device(), 16 << 20);  // the whole 64 MiB written takes about 4 s
     ASSERT_FALSE(slow.rule.isEmpty());
-    prog.dialogs.expectMessage(QStringLiteral("Every file on drive ") + root +
-                                   QStringLiteral(" will be erased. Format the drive now?"),
-                               QStringLiteral("Format ") + root, Icon::Question, Buttons::YesNo, Answer::Yes);
-    prog.dialogs.expectMessage(QStringLiteral("Drive ") + root + QStringLiteral(" has been formatted."),
-                               QStringLiteral("Format ") + root, Icon::Information, Buttons::Ok, Answer::Ok);
+    expectFormatBoxes(prog, root);
     // A timer of the window's thread: it ticks only while that thread's events run.
     QTimer tick;
     tick.setInterval(20);
