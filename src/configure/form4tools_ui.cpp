@@ -70,8 +70,10 @@ bool Form4::FormatDrive(const QString& drive)
     const QString root = QString(QChar(char16_t(65 + index))) + QStringLiteral(":\\");
     // The drive is unmounted for a while during a format: the watch must not take it for gone.
     page_->holdWatch(true);
+    formatting_ = true;
     FormatDialog dialog(ctx_, root, this);
     dialog.exec();
+    formatting_ = false;
     page_->holdWatch(false);
     // The page shows the drive as it is now: its new name, sizes and use.
     if (dialog.formatted() && frame2_->isVisible() && configuredDrive_ == root) {

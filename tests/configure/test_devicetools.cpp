@@ -201,6 +201,7 @@ TEST_F(Form4Test, FormatIsShownWorkingAndThePageIsReadAgainAfterwards)
         dlg->close();
         QTest::keyClick(dlg, Qt::Key_Escape);
         during << QStringLiteral("shown %1").arg(dlg->isVisible());
+        during << QStringLiteral("window closes %1").arg(form->close());
         // What the format does to the drive: a new name, nearly all of it free.
         FakeVolumes::Drive* f = fp.volumes.drive('F');
         f->label = QStringLiteral("FRESH");
@@ -218,7 +219,9 @@ TEST_F(Form4Test, FormatIsShownWorkingAndThePageIsReadAgainAfterwards)
         dlg->findChild<QPushButton*>(QStringLiteral("closeButton"))->click();
     });
     button("Command5")->click();
-    EXPECT_EQ(during, (QStringList{"pointer 11", "bar 0-0", "start 0", "close 0", "watch 0", "shown 1"}));
+    EXPECT_EQ(during,
+              (QStringList{"pointer 11", "bar 0-0", "start 0", "close 0", "watch 0", "shown 1", "window closes 0"}));
+    ASSERT_FALSE(form.isNull());
     EXPECT_TRUE(watch->isActive()) << "the watch runs again";
     EXPECT_TRUE(form->findChild<QGroupBox*>(QStringLiteral("Frame2"))->isVisible());
     EXPECT_EQ(form->findChild<QLabel*>(QStringLiteral("Label16"))->text(), QStringLiteral("Name: FRESH"));
