@@ -9,6 +9,7 @@
 #include "platform/qt/qtcursor.h"
 #include "platform/qt/qtdialogs.h"
 #include "platform/qt/qtmusicplayer.h"
+#include "shell/appidentity_ui.h"
 #include "shell/frmsplash1_ui.h"
 #include "shell/startupprobe_ui.h"
 
@@ -17,9 +18,7 @@
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("Korvane 2.1"));
-    QApplication::setApplicationDisplayName(QStringLiteral("Korvane 2.1"));
-    QApplication::setApplicationVersion(QStringLiteral("2.1"));
+    setApplicationIdentity();
 
     QtDialogs dialogs;
     GioDesktop desktop;

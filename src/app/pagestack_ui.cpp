@@ -1,10 +1,13 @@
 #include "app/pagestack_ui.h"
 
+#include "app/accessiblelayer_ui.h"
+
 #include <QEvent>
 
 void PageStack::add(QWidget* frame)
 {
     frames_.append(frame);
+    makeAccessibleLayer(frame);
     frame->installEventFilter(this);
     frame->raise();
     update();
@@ -44,6 +47,14 @@ void PageStack::update()
         if (!f)
             continue;
         // A covered page must not take keys or clicks: nothing may start underneath.
+        const bool wasTop = f->isEnabled();
         f->setEnabled(f == top);
+        // Nor may a screen reader walk it.
+        if (wasTop != (f == top)) {
+            QAccessible::State changed;
+            changed.invisible = true;
+            QAccessibleStateChangeEvent e(f.data(), changed);
+            QAccessible::updateAccessibility(&e);
+        }
     }
 }

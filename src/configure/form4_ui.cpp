@@ -184,6 +184,11 @@ void Form4::showConfiguration(const QString& root)
 
 void Form4::closeEvent(QCloseEvent* event)
 {
+    // The format dialog belongs to this window and waits on the drive.
+    if (formatting_) {
+        event->ignore();
+        return;
+    }
     ctx_.main->Show();
     event->accept();
 }

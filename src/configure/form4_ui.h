@@ -44,6 +44,7 @@ private:
 
     AppContext ctx_;
     QString configuredDrive_;
+    bool formatting_ = false;  // the format dialog is open: the window stays until it closes
     PageStack* stack_ = nullptr;
     GetDrivePage* page_ = nullptr;
     QGroupBox* frame2_ = nullptr;

@@ -1,4 +1,5 @@
 #include "app/programpaths.h"
+#include "app/showfolder.h"
 #include "configure/form4_ui.h"
 #include "configure/formatdialog_ui.h"
 #include "configure/registryread.h"
@@ -10,6 +11,7 @@
 #include "platform/volumes.h"
 
 #include <QFileInfo>
+#include <QGroupBox>
 
 namespace {
 const QString kInfoKey = QStringLiteral("SOFTWARE\\Microsoft\\Shared Tools\\MSINFO");
@@ -65,14 +67,23 @@ bool Form4::FormatDrive(const QString& drive)
     const int index = d.at(0).unicode() - 65;
     if (QueryDriveType(d) != Volumes::Removable)
         return false;
-    FormatDialog dialog(ctx_, QString(QChar(char16_t(65 + index))) + QStringLiteral(":\\"), this);
+    const QString root = QString(QChar(char16_t(65 + index))) + QStringLiteral(":\\");
+    // The drive is unmounted for a while during a format: the watch must not take it for gone.
+    page_->holdWatch(true);
+    formatting_ = true;
+    FormatDialog dialog(ctx_, root, this);
     dialog.exec();
+    formatting_ = false;
+    page_->holdWatch(false);
+    // The page shows the drive as it is now: its new name, sizes and use.
+    if (dialog.formatted() && frame2_->isVisible() && configuredDrive_ == root) {
+        page_->SelectDrive();
+        showConfiguration(root);
+    }
     return dialog.formatted();
 }
 
 void Form4::viewFiles()
 {
-    const QString native = ctx_.platform->volumes->toNative(page_->selectedRoot());
-    if (!native.isEmpty())
-        ctx_.platform->desktop->openFolder(native);
+    showFolder(*ctx_.platform, this, page_->selectedRoot());
 }

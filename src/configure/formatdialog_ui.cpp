@@ -1,6 +1,7 @@
 #include "configure/formatdialog_ui.h"
 
 #include "devices/module2.h"
+#include "platform/cursor.h"
 #include "platform/dialogs.h"
 #include "platform/linux/fsrules.h"
 #include "platform/platform.h"
@@ -8,7 +9,6 @@
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QCoreApplication>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -55,7 +55,10 @@ FormatDialog::FormatDialog(const AppContext& context, const QString& root, QWidg
             firstAvailable = fileSystem_->count() - 1;
         }
     }
-    fileSystem_->setCurrentIndex(firstAvailable);
+    // The file system the drive holds now, when this computer can make it again.
+    const int current = p.formatter ? fileSystem_->findData(p.formatter->currentFileSystem(root_)) : -1;
+    const bool currentAvailable = current >= 0 && model->item(current)->isEnabled();
+    fileSystem_->setCurrentIndex(currentAvailable ? current : firstAvailable);
     form->addRow(QStringLiteral("File system:"), fileSystem_);
     fsNote_ = new QLabel(missing.join(QLatin1Char('\n')), this);
     fsNote_->setObjectName(QStringLiteral("fsNote"));
@@ -150,16 +153,19 @@ void FormatDialog::start()
     busy_ = true;
     for (QWidget* w : std::initializer_list<QWidget*>{fileSystem_, label_, quick_, startButton_, closeButton_})
         w->setEnabled(false);
-    progress_->setValue(0);
+    // The tools tell no progress: a moving bar shows the work goes on.
+    progress_->setRange(0, 0);
     status_->setText(QStringLiteral("Formatting drive ") + root_ + QStringLiteral(" ..."));
-    QCoreApplication::processEvents();
+    p.cursor->setPointer(Cursor::Hourglass);
 
     QString why;
     const bool ok = p.formatter->format(root_, options, &why);
+    p.cursor->setPointer(Cursor::Default);
     busy_ = false;
     for (QWidget* w : std::initializer_list<QWidget*>{fileSystem_, label_, quick_, closeButton_})
         w->setEnabled(true);
     checkLabel();
+    progress_->setRange(0, 1);
     progress_->setValue(ok ? 1 : 0);
     if (ok) {
         formatted_ = true;

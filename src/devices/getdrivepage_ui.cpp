@@ -353,6 +353,17 @@ void GetDrivePage::readinessCheck()
         config_.next(selectedRoot());
 }
 
+void GetDrivePage::holdWatch(bool held)
+{
+    if (held) {
+        watchWasRunning_ = timer1_->isActive();
+        timer1_->stop();
+    } else if (watchWasRunning_) {
+        watchWasRunning_ = false;
+        timer1_->start();
+    }
+}
+
 void GetDrivePage::watchTick()
 {
     if (drives_.CountDrives() != driveCount_)

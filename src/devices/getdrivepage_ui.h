@@ -51,6 +51,9 @@ public:
     void SelectDrive();
     void testDrive();
     void ChangeDriveName();
+    // While held, the device watch does not tick (a drive operation unmounts the
+    // chosen drive for a moment); released, it ticks again if it was running.
+    void holdWatch(bool held);
 
     // The text of the picker's selected entry; empty when nothing is selected.
     QString selectedRoot() const;
@@ -76,6 +79,7 @@ private:
     int driveCount_ = 0;
     bool rebuilding_ = false;   // the picker is being refilled: its notifications are not the user's
     bool changeRanSelect_ = false;
+    bool watchWasRunning_ = false;
 
     QGroupBox* box_ = nullptr;
     QLabel* label1_ = nullptr;

@@ -3,13 +3,13 @@
 #include "app/pagecontrols_ui.h"
 
 #include "app/programpaths.h"
+#include "app/showfolder.h"
 #include "controls/animation_ui.h"
 #include "controls/artwork_ui.h"
 #include "devices/driveeject_ui.h"
 #include "devices/getdrivepage_ui.h"
 #include "download/copylistpage_ui.h"
 #include "platform/cursor.h"
-#include "platform/desktop.h"
 #include "platform/dialogs.h"
 #include "platform/platform.h"
 #include "platform/volumes.h"
@@ -24,6 +24,14 @@
 namespace {
 const QString kStopQuestion = QStringLiteral(
     "Stop copy process? If you click yes, file copy process will stop after this file has finished copying.");
+
+QString notCopiedText(int notCopied, int count)
+{
+    if (count == 1)
+        return QStringLiteral("The file was not copied.");
+    return QString::number(notCopied) + QStringLiteral(" of ") + QString::number(count)
+           + (notCopied == 1 ? QStringLiteral(" files was not copied.") : QStringLiteral(" files were not copied."));
+}
 }
 
 CopyRunPage::CopyRunPage(const AppContext& context, Config config, QWidget* window)
@@ -197,10 +205,7 @@ void CopyRunPage::exitClicked()
 
 void CopyRunPage::openFolder()
 {
-    const QString folder = destinationFolder();
-    const QString native = folder.isEmpty() ? QString() : ctx_.platform->volumes->toNative(folder);
-    if (!native.isEmpty())
-        ctx_.platform->desktop->openFolder(native);
+    showFolder(*ctx_.platform, window_, destinationFolder());
 }
 
 void CopyRunPage::ejectDestination()
@@ -265,10 +270,17 @@ void CopyRunPage::letEventsRun()
     QCoreApplication::processEvents();
 }
 
-void CopyRunPage::completed(const QString& reportTitle, const QString& report)
+void CopyRunPage::completed(const QString& reportTitle, const QString& report, int notCopied, int count)
 {
     p3_->setValue(p3_->maximum());
-    label23_->setText(QStringLiteral("File copy complete!"));
+    if (notCopied <= 0) {
+        label23_->setText(QStringLiteral("File copy complete!"));
+    } else {
+        // A run that lost files must not read as a complete one.
+        label23_->setText(notCopiedText(notCopied, count));
+        label22_->setText(QStringLiteral("Overall progress: ") + QString::number(count - notCopied) + QStringLiteral(" of ")
+                          + QString::number(count) + QStringLiteral(" files copied"));
+    }
     label28_->setText(QStringLiteral("Press Finish to exit this wizard"));
     m_->Stop();
     m_->setVisible(false);

@@ -72,7 +72,7 @@ private:
     void setCurrentPercent(int percent) override;
     void fileDone(int overallValue, int overallMaximum, const QString& overallText) override;
     void letEventsRun() override;
-    void completed(const QString& reportTitle, const QString& report) override;
+    void completed(const QString& reportTitle, const QString& report, int notCopied, int count) override;
     void stopped() override;
     void leave() override;
 

@@ -1,5 +1,7 @@
 #include "download/copywizard_ui.h"
 
+#include "app/accessiblelayer_ui.h"
+
 #include "controls/artwork_ui.h"
 #include "devices/getdrivepage_ui.h"
 #include "platform/dialogs.h"
@@ -69,6 +71,7 @@ void CopyWizard::build(Setup setup, QWidget* destinationPage)
     imhelp_->setObjectName(QStringLiteral("imhelp"));
     imhelp_->setToolTip(QStringLiteral("Click for Help"));
     imhelp_->setAccessibleName(QStringLiteral("Click for Help"));
+    makeAccessibleLayer(imhelp_);  // the copying page covers it
     imhelp_->setFlat(true);
     imhelp_->setIcon(QIcon(artHelpButton()));
     imhelp_->setIconSize(QSize(33, 37));

@@ -78,6 +78,7 @@ void startcopys(const CopyRunSetup& s)
     };
     QList<HandedOver> handedOver;
     QString stoppedBecause;
+    int tried = 0;
 
     // A copy is only on the drive once the copier has committed it: whichever way the run
     // ends, it waits for that first, and a failed commit counts as a file not copied.
@@ -119,6 +120,7 @@ void startcopys(const CopyRunSetup& s)
             return;
         }
         const QString entry = view->entry(i);
+        tried = i + 1;
         view->startFile(i, QStringLiteral("Copying: ") + shownText(entry));
         view->letEventsRun();
         if (!alive()) {
@@ -185,6 +187,8 @@ void startcopys(const CopyRunSetup& s)
     for (const Failed& f : failures)
         report.append(f.failure);
     const int lastError = report.isEmpty() ? 0 : report.last().error;
+    const int copied = qMax(0, tried - int(report.size()));
     view->completed(QString::number(lastError),
-                    report.isEmpty() && stoppedBecause.isEmpty() ? QString() : copyErrorText(report, stoppedBecause));
+                    report.isEmpty() && stoppedBecause.isEmpty() ? QString() : copyErrorText(report, stoppedBecause),
+                    count - copied, count);
 }

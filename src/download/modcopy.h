@@ -34,8 +34,9 @@ public:
     virtual void fileDone(int overallValue, int overallMaximum, const QString& overallText) = 0;
     // Runs pending window events (the window may be closed inside).
     virtual void letEventsRun() = 0;
-    // The completion path; report is empty when every file was copied.
-    virtual void completed(const QString& reportTitle, const QString& report) = 0;
+    // The completion path; report is empty when every file was copied. notCopied
+    // of count entries are not on the drive (failed, or never tried after a stop).
+    virtual void completed(const QString& reportTitle, const QString& report, int notCopied, int count) = 0;
     // The stop path without a confirmed exit: back to the review page.
     virtual void stopped() = 0;
     // The stop path with a confirmed exit: the main window, then the wizard closes

@@ -25,7 +25,8 @@ public:
 
     // File-open dialog allowing several files of one folder. Returns the chosen
     // files as full native paths in the dialog's order; empty when cancelled.
-    // initialPath is a folder or a file to preselect (native, may be empty).
+    // initialPath is a folder or a file to preselect (native). Empty: the folder of
+    // the last pick made in this run, else the home folder.
     virtual QStringList openFiles(QWidget* owner, const QString& title, const QString& initialPath,
                                   const QString& filter) = 0;
 

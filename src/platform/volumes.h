@@ -93,6 +93,9 @@ public:
     // File systems this machine can make; a missing one comes with the reason.
     virtual bool canFormat(const QString& fileSystem, QString* why) = 0;
     // Formats the drive at root (unmounting and mounting it again, keeping its
-    // letter). Blocks until done; false with a reason in plain words.
+    // letter). Returns when done, false with a reason in plain words; the caller's
+    // window events run meanwhile (so a window must not act on the drive map then).
     virtual bool format(const QString& root, const Options& options, QString* why) = 0;
+    // The file system the drive at root holds now ("vfat", "exfat", ...); empty when unknown.
+    virtual QString currentFileSystem(const QString& root) = 0;
 };

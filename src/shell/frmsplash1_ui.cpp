@@ -1,5 +1,7 @@
 #include "shell/frmsplash1_ui.h"
 
+#include "app/accessiblelayer_ui.h"
+
 #include "app/programpaths.h"
 #include "controls/artwork_ui.h"
 #include "controls/moviebox_ui.h"
@@ -249,6 +251,15 @@ void frmSplash1::buildControls()
     connect(imhelp_, &QToolButton::clicked, this, &frmSplash1::SHelp1);
     connect(image2_, &PictureBox::Click, this, [this] { platform_.desktop->openUrl(makerWebAddress()); });
     connect(command1_, &QPushButton::clicked, this, [this] { checkForUpdate(ctx_, this); });
+
+    // The intro covers the menu: a screen reader hears only what is on top, and the
+    // pictures that are clicked are announced as what they do.
+    for (QWidget* w : findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+        makeAccessibleLayer(w);
+    makeAccessibleLayer(label2_, QAccessible::Link);
+    makeAccessibleLayer(image2_, QAccessible::Link);
+    for (QWidget* entry : std::initializer_list<QWidget*>{transPicBox1_, transPicBox2_, transPicBox3_})
+        makeAccessibleLayer(entry, QAccessible::Button);
 }
 
 void frmSplash1::Initialize()

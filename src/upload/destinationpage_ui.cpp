@@ -89,8 +89,10 @@ void DestinationPage::enter()
 
 void DestinationPage::change()
 {
+    // Opens at the destination in use, so a nearby folder is a short step away.
+    const QString current = destinationPath_.isEmpty() ? QString() : ctx_.platform->volumes->toNative(destinationPath_);
     const QString native = ctx_.platform->dialogs->browseFolder(
-        window_, QStringLiteral("Browse Folder for destination"), QString());
+        window_, QStringLiteral("Browse Folder for destination"), QFileInfo(current).isDir() ? current : QString());
     if (native.isEmpty())
         return;
     const QString letter = ctx_.platform->volumes->toLetter(native);

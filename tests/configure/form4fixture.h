@@ -42,6 +42,14 @@ protected:
         form->show();
         form->showcontrol();
     }
+    // The erase question of a format of F: answered Yes, then the box that tells it is done.
+    void expectFormatOfF()
+    {
+        fp.dialogs.expectMessage("Every file on drive F:\\ will be erased. Format the drive now?", "Format F:\\",
+                                 Icon::Question, Buttons::YesNo, Answer::Yes);
+        fp.dialogs.expectMessage("Drive F:\\ has been formatted.", "Format F:\\", Icon::Information, Buttons::Ok,
+                                 Answer::Ok);
+    }
     QString stick(QChar letter, const QString& label, uint64_t total = 64ull << 20, uint64_t free = 32ull << 20)
     {
         const QString f = folders.make(QString(letter));

@@ -105,6 +105,18 @@ TEST_F(Form4Test, ViewFilesOpensTheSelectedRootInTheFileManager)
     EXPECT_TRUE(fp.dialogs.shownMessages.isEmpty());
 }
 
+TEST_F(Form4Test, ViewFilesThatNothingCanShowIsTold)
+{
+    stick('E', "STICK");
+    open();
+    button("Command3")->click();
+    fp.desktop.folderResult = false;
+    fp.dialogs.expectMessage(QStringLiteral("The folder E:\\ could not be opened. No file manager could be started to show it."),
+                             QString(), Icon::Exclamation, Buttons::Ok, Answer::Ok);
+    button("Command20")->click();
+    EXPECT_EQ(fp.desktop.folders.size(), 1);
+}
+
 TEST_F(Form4Test, FormatDriveCompletesTheRootAndFormatsOnlyRemovableDrives)
 {
     stick('F', "STICK");
@@ -144,10 +156,7 @@ TEST_F(Form4Test, FormatButtonRunsAWholeFormat)
     stick('F', "STICK", 2000000000ull, 1000000000ull);
     open();
     button("Command3")->click();
-    fp.dialogs.expectMessage("Every file on drive F:\\ will be erased. Format the drive now?", "Format F:\\",
-                             Icon::Question, Buttons::YesNo, Answer::Yes);
-    fp.dialogs.expectMessage("Drive F:\\ has been formatted.", "Format F:\\", Icon::Information, Buttons::Ok,
-                             Answer::Ok);
+    expectFormatOfF();
     QTimer::singleShot(0, [&] {
         auto* dlg = qobject_cast<FormatDialog*>(QApplication::activeModalWidget());
         ASSERT_NE(dlg, nullptr);
@@ -166,6 +175,60 @@ TEST_F(Form4Test, FormatButtonRunsAWholeFormat)
     EXPECT_EQ(formatter.calls[0].options.fileSystem, QStringLiteral("vfat"));
     EXPECT_EQ(formatter.calls[0].options.label, QStringLiteral("MUSIC"));
     EXPECT_FALSE(formatter.calls[0].options.quick);
+}
+
+// While the drive formats the dialog says it is working and cannot be left, the
+// watch leaves the unmounted drive alone; afterwards the page shows the drive as it is.
+TEST_F(Form4Test, FormatIsShownWorkingAndThePageIsReadAgainAfterwards)
+{
+    stick('F', "STICK", 2000000000ull, 500000000ull);
+    open();
+    button("Command3")->click();
+    EXPECT_EQ(form->findChild<QLabel*>(QStringLiteral("Label16"))->text(), QStringLiteral("Name: STICK"));
+    auto* watch = form->findChild<QTimer*>(QStringLiteral("Timer1"));
+    ASSERT_TRUE(watch->isActive());
+
+    QStringList during;
+    formatter.during = [&] {
+        auto* dlg = qobject_cast<FormatDialog*>(QApplication::activeModalWidget());
+        ASSERT_NE(dlg, nullptr);
+        auto* bar = dlg->findChild<QProgressBar*>(QStringLiteral("progress"));
+        during << QStringLiteral("pointer %1").arg(fp.cursor.current)
+               << QStringLiteral("bar %1-%2").arg(bar->minimum()).arg(bar->maximum())
+               << QStringLiteral("start %1").arg(dlg->findChild<QPushButton*>(QStringLiteral("startButton"))->isEnabled())
+               << QStringLiteral("close %1").arg(dlg->findChild<QPushButton*>(QStringLiteral("closeButton"))->isEnabled())
+               << QStringLiteral("watch %1").arg(watch->isActive());
+        dlg->close();
+        QTest::keyClick(dlg, Qt::Key_Escape);
+        during << QStringLiteral("shown %1").arg(dlg->isVisible());
+        during << QStringLiteral("window closes %1").arg(form->close());
+        // What the format does to the drive: a new name, nearly all of it free.
+        FakeVolumes::Drive* f = fp.volumes.drive('F');
+        f->label = QStringLiteral("FRESH");
+        FakeVolumes::setCapacity(*f, 2000000000ull, 1990000000ull);
+    };
+    expectFormatOfF();
+    QTimer::singleShot(0, [&] {
+        auto* dlg = qobject_cast<FormatDialog*>(QApplication::activeModalWidget());
+        ASSERT_NE(dlg, nullptr);
+        dlg->findChild<QPushButton*>(QStringLiteral("startButton"))->click();
+        auto* bar = dlg->findChild<QProgressBar*>(QStringLiteral("progress"));
+        EXPECT_EQ(bar->maximum(), 1);
+        EXPECT_EQ(bar->value(), 1);
+        EXPECT_EQ(fp.cursor.current, int(Cursor::Default));
+        dlg->findChild<QPushButton*>(QStringLiteral("closeButton"))->click();
+    });
+    button("Command5")->click();
+    EXPECT_EQ(during,
+              (QStringList{"pointer 11", "bar 0-0", "start 0", "close 0", "watch 0", "shown 1", "window closes 0"}));
+    ASSERT_FALSE(form.isNull());
+    EXPECT_TRUE(watch->isActive()) << "the watch runs again";
+    EXPECT_TRUE(form->findChild<QGroupBox*>(QStringLiteral("Frame2"))->isVisible());
+    EXPECT_EQ(form->findChild<QLabel*>(QStringLiteral("Label16"))->text(), QStringLiteral("Name: FRESH"));
+    EXPECT_EQ(form->findChild<QLabel*>(QStringLiteral("Label19"))->text().toStdString(),
+              "Drive F:\\ has 10 MB (0 GB)  of 1907 MB (2 GB)  Max used");
+    EXPECT_EQ(form->findChild<QProgressBar*>(QStringLiteral("p1"))->value(), 10);
+    EXPECT_EQ(form->findChild<QLabel*>(QStringLiteral("Label14"))->text(), QStringLiteral("Size: 1907 MB (2 GB)"));
 }
 
 class FormatDialogTest : public Form4Test {
@@ -203,6 +266,23 @@ TEST_F(FormatDialogTest, MissingToolsGreyOutTheirFileSystemWithTheReason)
     EXPECT_EQ(box->currentData().toString(), QStringLiteral("exfat")) << "the first one that can be made";
     EXPECT_EQ(part<QLabel>("fsNote")->text(),
               QStringLiteral("FAT32: mkfs.vfat is not installed\nNTFS: mkfs.ntfs is not installed"));
+}
+
+TEST_F(FormatDialogTest, TheDrivesOwnFileSystemIsChosenWhenItCanBeMade)
+{
+    formatter.missing[QStringLiteral("ntfs")] = QStringLiteral("mkfs.ntfs is not installed");
+    const struct { const char* holds; const char* chosen; } cases[] = {
+        {"exfat", "exfat"}, {"ext4", "ext4"}, {"vfat", "vfat"},
+        {"ntfs", "vfat"},   // cannot be made here: the first that can
+        {"ext3", "vfat"}, {"", "vfat"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.holds);
+        formatter.current[QStringLiteral("F:\\")] = QLatin1String(c.holds);
+        delete form.data();
+        openDialog();
+        EXPECT_EQ(part<QComboBox>("fileSystem")->currentData().toString(), QLatin1String(c.chosen));
+    }
 }
 
 TEST_F(FormatDialogTest, LabelFollowsTheChosenFileSystemsRules)

@@ -45,6 +45,20 @@ TEST_F(Shots, EveryPage)
     shot(QStringLiteral("6-complete"), "Frame7");
 }
 
+TEST_F(Shots, RunWhereFilesWereNotCopied)
+{
+    toFrame3();
+    const QString a = source(QStringLiteral("a.mp3")), b = source(QStringLiteral("b.mp3"));
+    addFiles({a, b, source(QStringLiteral("c.mp3"))});
+    click("Command13");
+    copier.failFor(b, 28, QStringLiteral("The drive is full."));
+    fp.dialogs.expectMessage(QStringLiteral("Copy Error - 1 file could not be copied:\n") + letter(b)
+                                 + QStringLiteral(": The drive is full."),
+                             QStringLiteral("28"), Icon::Critical, Buttons::Ok, Answer::Ok);
+    click("Command23");
+    shot(QStringLiteral("6b-not-all-copied"), "Frame7");
+}
+
 TEST_F(Shots, ReviewThatDoesNotFit)
 {
     FakeVolumes::setCapacity(*fp.volumes.drive(QLatin1Char('F')), kTotal, 1 << 20);

@@ -252,9 +252,19 @@ TEST_F(CopyRunTest, FailedFilesArePassedOverAndReportedAtCompletion)
                              QStringLiteral("28"), Icon::Critical, Buttons::Ok, Answer::Ok);
     click("Command23");
     EXPECT_EQ(copier.calls.size(), 3);
+    EXPECT_EQ(text("Label23"), QStringLiteral("2 of 3 files were not copied."));
+    EXPECT_EQ(text("Label22"), QStringLiteral("Overall progress: 1 of 3 files copied"));
+    EXPECT_EQ(text("Label28"), QStringLiteral("Press Finish to exit this wizard"));
+    EXPECT_TRUE(w<QPushButton>("Command9")->isEnabled());
+    EXPECT_EQ(filesIn(stick), QStringList{QStringLiteral("a.mp3")});
+
+    // A recopy that copies everything reads as complete again.
+    QFile::copy(a, b);
+    copier.succeedFor(c);
+    click("Command5");
+    click("Command23");
     EXPECT_EQ(text("Label23"), QStringLiteral("File copy complete!"));
     EXPECT_EQ(text("Label22"), QStringLiteral("Overall progress: 100% Complete"));
-    EXPECT_EQ(filesIn(stick), QStringList{QStringLiteral("a.mp3")});
 }
 
 // The copier commits in the background: the run reports completion only once every
@@ -275,8 +285,8 @@ TEST_F(CopyRunTest, CompletionWaitsForTheCommitsAndReportsTheirFailures)
     EXPECT_EQ(copier.finishCalls, 1);
     EXPECT_EQ(atCommit, (QStringList{QStringLiteral("Overall progress: 66% Complete"), QStringLiteral("Copying: ") + letter(c),
                                      QString()}));
-    EXPECT_EQ(text("Label22"), QStringLiteral("Overall progress: 100% Complete"));
-    EXPECT_EQ(text("Label23"), QStringLiteral("File copy complete!"));
+    EXPECT_EQ(text("Label22"), QStringLiteral("Overall progress: 1 of 3 files copied")) << "a failed commit is a file not copied";
+    EXPECT_EQ(text("Label23"), QStringLiteral("2 of 3 files were not copied."));
     EXPECT_EQ(filesIn(stick), QStringList{QStringLiteral("c.mp3")});
 }
 
@@ -325,6 +335,21 @@ TEST_F(CopyRunTest, OpenFolderDuringARunShowsTheDestination)
     click("Command23");
     EXPECT_EQ(fp.desktop.folders, QStringList{QDir(stick).filePath(QStringLiteral("Dest"))});
     EXPECT_EQ(copier.calls.size(), 2);
+}
+
+TEST_F(CopyRunTest, OpenFolderThatNothingCanShowIsToldAndTheRunGoesOn)
+{
+    toReview({a, b}, QStringLiteral("Dest"));
+    fp.desktop.folderResult = false;
+    copier.onReport(0, 1, [&] {
+        fp.dialogs.expectMessage(
+            QStringLiteral("The folder F:\\Dest could not be opened. No file manager could be started to show it."),
+            QString(), Icon::Exclamation, Buttons::Ok, Answer::Ok);
+        click("Command20");
+    });
+    click("Command23");
+    EXPECT_EQ(copier.calls.size(), 2);
+    EXPECT_EQ(text("Label23"), QStringLiteral("File copy complete!"));
 }
 
 TEST_F(CopyRunTest, EmptyFileShowsComplete)

@@ -1,6 +1,7 @@
 #include "wizardfixture.h"
 
 #include "devices/getdrivepage_ui.h"
+#include "support/accessibletree.h"
 
 #include <QGroupBox>
 
@@ -38,6 +39,42 @@ TEST_F(WizardTest, HelpSitsAboveTheFirstFourPagesAndBelowTheCopyingPage)
     click("imhelp");
     EXPECT_EQ(main.calls, QStringList{QStringLiteral("SHelp2")});
     EXPECT_EQ(page(), QStringLiteral("Frame2"));
+}
+
+// A screen reader walks only the page on top: the pages it covers, their controls
+// and the help button under the copying page are not announced.
+TEST_F(WizardTest, OnlyThePageOnTopIsAnnounced)
+{
+    const QStringList pages = {"Frame1", "Frame2", "Frame3", "Frame4", "Frame7"};
+    auto shownPages = [&] {
+        QStringList out;
+        for (const QString& name : announced(form))
+            if (pages.contains(name))
+                out << name;
+        return out;
+    };
+    EXPECT_EQ(shownPages(), QStringList{"Frame1"});
+    EXPECT_TRUE(announced(form).contains("Command3"));
+
+    toFrame3();
+    EXPECT_EQ(shownPages(), QStringList{"Frame3"});
+    const QStringList onFrame3 = announced(form);
+    for (const char* name : {"List1", "Command16", "Command13", "imhelp"})
+        EXPECT_TRUE(onFrame3.contains(QLatin1String(name))) << name;
+    for (const char* name : {"Command3", "IM", "Dir1", "Command8"})  // Next of the drive page; the picker; the folders
+        EXPECT_FALSE(onFrame3.contains(QLatin1String(name))) << name;
+    EXPECT_TRUE(accessibleOf(form, "Frame1")->state().invisible);
+    EXPECT_EQ(accessibleOf(form, "Frame1")->childCount(), 0);
+
+    addFiles({source(QStringLiteral("a.mp3"))});
+    click("Command13");
+    click("Command23");
+    EXPECT_EQ(shownPages(), QStringList{"Frame7"});
+    EXPECT_FALSE(announced(form).contains("imhelp")) << "under the copying page";
+
+    click("Command5");  // Recopy: back to the review page
+    EXPECT_EQ(shownPages(), QStringList{"Frame4"});
+    EXPECT_TRUE(announced(form).contains("imhelp"));
 }
 
 TEST_F(WizardTest, BackKeepsEachPageAndDrivePageNextResetsTheDestination)

@@ -100,9 +100,12 @@ public:
     void setCurrentPercent(int) override {}
     void fileDone(int, int, const QString& text) override { events << text; }
     void letEventsRun() override {}
-    void completed(const QString& t, const QString& r) override
+    int notCopied = -1;
+    void completed(const QString& t, const QString& r, int lost, int count) override
     {
         events << QStringLiteral("completed");
+        notCopied = lost;
+        EXPECT_EQ(count, entryCount());
         reportTitle = t;
         report = r;
     }
@@ -132,6 +135,7 @@ TEST(StartCopys, AGoneDestinationIsReportedAndOnlyTheUploadStopsAtIt)
         EXPECT_TRUE(copier.calls.isEmpty());
         EXPECT_EQ(view.events.last(), QStringLiteral("completed"));
         EXPECT_EQ(view.reportTitle, QStringLiteral("19"));
+        EXPECT_EQ(view.notCopied, 2) << "a file never tried after a stop is not copied either";
         if (stopOnStepFailure) {
             EXPECT_EQ(view.report, QStringLiteral("Copy Error - 1 file could not be copied:\nF:\\a.mp3: The destination "
                                                   "drive cannot be found.\nThe copy stopped: The destination drive "

@@ -6,6 +6,7 @@
 #include "upload/form3_ui.h"
 
 #include <QCheckBox>
+#include <QElapsedTimer>
 #include <QGroupBox>
 #include <QProgressBar>
 #include <QSignalSpy>
@@ -25,6 +26,73 @@ QString mbGb(double bytes)
     return mb(bytes) + QStringLiteral(" MB (") + QString::number(qint64(std::round(bytes / 1073741824.0)))
            + QStringLiteral(" GB) ");
 }
+
+// The configure page describes the drive as it is on the stick now.
+void expectDriveDetails(Form4* form, const QString& root, const QString& mountPoint, const QString& name)
+{
+    const struct statvfs st = statOf(mountPoint);
+    const double total = double(st.f_blocks) * st.f_frsize;
+    const double used = total - double(st.f_bfree) * st.f_frsize;
+    EXPECT_EQ(textOf(form, "Label15"), QStringLiteral("Drive: ") + root);
+    EXPECT_EQ(textOf(form, "Label16"), QStringLiteral("Name: ") + name);
+    EXPECT_EQ(textOf(form, "Label14"),
+              QStringLiteral("Size: ") + QString::number(qint64(std::nearbyint(total / 1048576.0))) + " MB");
+    EXPECT_EQ(textOf(form, "Label19"), QStringLiteral("Drive ") + root + QStringLiteral(" has ") + mbGb(used)
+                                           + QStringLiteral(" of ") + mbGb(total) + QStringLiteral(" Max used"));
+    auto* bar = part<QProgressBar>(form, "p1");
+    ASSERT_NE(bar, nullptr);
+    EXPECT_EQ(bar->maximum(), mb(total).toInt());
+    EXPECT_EQ(bar->value(), mb(used).toInt());
+}
+
+// Opens the configure window from the menu on the stick img, mounted under
+// mountName with a 5 MB file on it, and goes on to the configuration page.
+QPointer<Form4> configureStick(RealProgram& prog, LoopImage& img, const QString& mountName, QString* root)
+{
+    if (!img.attached() || !img.mount(mountName)
+        || !writeWhole(img.mountPoint() + QStringLiteral("/old.mp3"), randomBytes(5 << 20)) || !prog.start())
+        return {};
+    ::sync();
+    *root = prog.letterOf(img.mountPoint());
+    QPointer<Form4> form = root->size() == 3 ? prog.openFromMenu<Form4>("TransPicBox3", QStringLiteral("Form4")) : nullptr;
+    if (!form || !RealProgram::chooseDrive(form, *root))
+        return {};
+    press(form, "Command3");
+    return part<QGroupBox>(form, "Frame2")->isVisible() ? form : nullptr;
+}
+
+// The erase question of a format answered Yes, then the box that tells it is done.
+void expectFormatBoxes(RealProgram& prog, const QString& root)
+{
+    prog.dialogs.expectMessage(QStringLiteral("Every file on drive ") + root +
+                                   QStringLiteral(" will be erased. Format the drive now?"),
+                               QStringLiteral("Format ") + root, Icon::Question, Buttons::YesNo, Answer::Yes);
+    prog.dialogs.expectMessage(QStringLiteral("Drive ") + root + QStringLiteral(" has been formatted."),
+                               QStringLiteral("Format ") + root, Icon::Information, Buttons::Ok, Answer::Ok);
+}
+
+// Writes to one block device are held to a rate for as long as this lives (the
+// rule is set in the root group, so the kernel's own writeback obeys it too).
+struct WriteThrottle {
+    QString rule;
+    WriteThrottle(const QString& device, qint64 bytesPerSecond)
+    {
+        const ToolRun r = runTool({"lsblk", "-dno", "MAJ:MIN", device});
+        const QString mm = r.output.trimmed();
+        if (r.ok() && !mm.isEmpty() && write(mm + QLatin1Char(' ') + QString::number(bytesPerSecond)))
+            rule = mm;
+    }
+    ~WriteThrottle()
+    {
+        if (!rule.isEmpty())
+            write(rule + QStringLiteral(" 0"));
+    }
+    static bool write(const QString& line)
+    {
+        QFile f(QStringLiteral("/sys/fs/cgroup/blkio/blkio.throttle.write_bps_device"));
+        return f.open(QIODevice::WriteOnly) && f.write(line.toLatin1() + '\n') > 0;
+    }
+};
 
 struct Song {
     QString name;
@@ -169,35 +237,13 @@ TEST(Acceptance, ConfigureShowsTheStickRenamesAndFormatsIt)
 {
     KV_REQUIRE_LOOP_DEVICES();
     LoopImage img(LoopImage::Kind::Exfat, QStringLiteral("KVCONF"), 48);
-    ASSERT_TRUE(img.attached());
-    ASSERT_TRUE(img.mount(QStringLiteral("kv-e2e-conf")));
-    ASSERT_TRUE(writeWhole(img.mountPoint() + QStringLiteral("/old.mp3"), randomBytes(5 << 20)));
-
     RealProgram prog;
-    ASSERT_TRUE(prog.start());
-    const QString root = prog.letterOf(img.mountPoint());
-    ASSERT_EQ(root.size(), 3);
-    QPointer<Form4> form = prog.openFromMenu<Form4>("TransPicBox3", QStringLiteral("Form4"));
+    QString root;
+    QPointer<Form4> form = configureStick(prog, img, QStringLiteral("kv-e2e-conf"), &root);
     ASSERT_TRUE(form);
-    ASSERT_TRUE(RealProgram::chooseDrive(form, root));
     auto configShown = [&] { return part<QGroupBox>(form, "Frame2")->isVisible(); };
-
-    press(form, "Command3");
-    ASSERT_TRUE(configShown());
-    const struct statvfs st = statOf(img.mountPoint());
-    const double total = double(st.f_blocks) * st.f_frsize;
-    const double used = total - double(st.f_bfree) * st.f_frsize;
-    EXPECT_EQ(textOf(form, "Label15"), QStringLiteral("Drive: ") + root);
-    EXPECT_EQ(textOf(form, "Label16"), QStringLiteral("Name: KVCONF"));
-    EXPECT_EQ(textOf(form, "Label14"),
-              QStringLiteral("Size: ") + QString::number(qint64(std::nearbyint(total / 1048576.0))) + " MB");
-    EXPECT_EQ(textOf(form, "Label19"), QStringLiteral("Drive ") + root + QStringLiteral(" has ") + mbGb(used)
-                                           + QStringLiteral(" of ") + mbGb(total) + QStringLiteral(" Max used"));
-    auto* bar = part<QProgressBar>(form, "p1");
-    ASSERT_NE(bar, nullptr);
-    EXPECT_EQ(bar->maximum(), mb(total).toInt());
-    EXPECT_EQ(bar->value(), mb(used).toInt());
-    EXPECT_GE(bar->value(), 5) << "the 5 MB file counts as used";
+    expectDriveDetails(form, root, img.mountPoint(), QStringLiteral("KVCONF"));
+    EXPECT_GE(part<QProgressBar>(form, "p1")->value(), 5) << "the 5 MB file counts as used";
 
     // Rename: back to the Get Drive page, a new name in the name box, Next.
     press(form, "Command9");
@@ -212,11 +258,7 @@ TEST(Acceptance, ConfigureShowsTheStickRenamesAndFormatsIt)
     EXPECT_EQ(textOf(form, "Label16"), QStringLiteral("Name: Road Trip"));
 
     // Format to ext4 with a new name, through the format dialog.
-    prog.dialogs.expectMessage(QStringLiteral("Every file on drive ") + root +
-                                   QStringLiteral(" will be erased. Format the drive now?"),
-                               QStringLiteral("Format ") + root, Icon::Question, Buttons::YesNo, Answer::Yes);
-    prog.dialogs.expectMessage(QStringLiteral("Drive ") + root + QStringLiteral(" has been formatted."),
-                               QStringLiteral("Format ") + root, Icon::Information, Buttons::Ok, Answer::Ok);
+    expectFormatBoxes(prog, root);
     bool driven = false;
     QTimer::singleShot(0, [&] {
         auto* dlg = qobject_cast<FormatDialog*>(QApplication::activeModalWidget());
@@ -236,6 +278,60 @@ TEST(Acceptance, ConfigureShowsTheStickRenamesAndFormatsIt)
     EXPECT_EQ(probeValue(img.device(), "LABEL"), QStringLiteral("FRESH"));
     EXPECT_EQ(prog.volumes->toLetter(img.mountPoint()), root) << "mounted again under its letter";
     EXPECT_EQ(treeOf(img.mountPoint()), QStringList{}) << "the old file is erased";
+    ASSERT_TRUE(configShown()) << "the page stays";
+    expectDriveDetails(form, root, img.mountPoint(), QStringLiteral("FRESH"));
+    prog.dialogs.verifyAllUsed();
+}
+
+// A full format of a slow stick takes seconds: the window keeps running all along.
+TEST(Acceptance, AFormatLeavesTheWindowRunning)
+{
+    KV_REQUIRE_LOOP_DEVICES();
+    LoopImage img(LoopImage::Kind::Exfat, QStringLiteral("KVSLOW"), 64);
+    RealProgram prog;
+    QString root;
+    QPointer<Form4> form = configureStick(prog, img, QStringLiteral("kv-e2e-slow"), &root);
+    ASSERT_TRUE(form);
+
+    const WriteThrottle slow(img.device(), 16 << 20);  // the whole 64 MiB written takes about 4 s
+    ASSERT_FALSE(slow.rule.isEmpty());
+    expectFormatBoxes(prog, root);
+    // A timer of the window's thread: it ticks only while that thread's events run.
+    QTimer tick;
+    tick.setInterval(20);
+    QElapsedTimer sinceTick, took;
+    qint64 longestGap = 0;
+    int ticks = 0;
+    QObject::connect(&tick, &QTimer::timeout, [&] {
+        longestGap = qMax(longestGap, sinceTick.restart());
+        ++ticks;
+    });
+    QString chosen;
+    bool formatted = false;
+    QTimer::singleShot(0, [&] {
+        auto* dlg = qobject_cast<FormatDialog*>(QApplication::activeModalWidget());
+        ASSERT_NE(dlg, nullptr);
+        chosen = dlg->findChild<QComboBox*>(QStringLiteral("fileSystem"))->currentData().toString();
+        dlg->findChild<QLineEdit*>(QStringLiteral("volumeLabel"))->setText(QStringLiteral("SLOW"));
+        dlg->findChild<QCheckBox*>(QStringLiteral("quickFormat"))->setChecked(false);
+        took.start();
+        sinceTick.start();
+        tick.start();
+        dlg->findChild<QPushButton*>(QStringLiteral("startButton"))->click();
+        tick.stop();
+        longestGap = qMax(longestGap, sinceTick.elapsed());
+        formatted = dlg->formatted();
+        dlg->findChild<QPushButton*>(QStringLiteral("closeButton"))->click();
+    });
+    press(form, "Command5");
+    ASSERT_TRUE(formatted);
+    EXPECT_EQ(chosen, QStringLiteral("exfat")) << "the stick's own file system";
+    EXPECT_GE(took.elapsed(), 2000) << "the format was slow enough to tell";
+    EXPECT_LT(longestGap, 1000) << "the window's events ran during the format (" << ticks << " ticks in "
+                                << took.elapsed() << " ms)";
+    EXPECT_EQ(probeValue(img.device(), "LABEL"), QStringLiteral("SLOW"));
+    ASSERT_TRUE(part<QGroupBox>(form, "Frame2")->isVisible());
+    expectDriveDetails(form, root, img.mountPoint(), QStringLiteral("SLOW"));
     prog.dialogs.verifyAllUsed();
 }
 

@@ -38,13 +38,21 @@ void expectReport(RealProgram& prog, const QStringList& lines, int error)
     prog.dialogs.expectMessage(copyReport(lines), QString::number(error), Icon::Critical, Buttons::Ok, Answer::Ok);
 }
 
-// The run has ended: complete, with Finish the way on.
-void expectRunEnded(Form1* form)
+// The run of three files has ended, with Finish the way on; complete only when
+// nothing was lost.
+void expectRunEnded(Form1* form, int notCopied)
 {
     ASSERT_TRUE(form);
     EXPECT_EQ(pageOf(form), QStringLiteral("Frame7"));
-    EXPECT_EQ(textOf(form, "Label23"), QStringLiteral("File copy complete!"));
-    EXPECT_EQ(textOf(form, "Label22"), QStringLiteral("Overall progress: 100% Complete"));
+    if (notCopied == 0) {
+        EXPECT_EQ(textOf(form, "Label23"), QStringLiteral("File copy complete!"));
+        EXPECT_EQ(textOf(form, "Label22"), QStringLiteral("Overall progress: 100% Complete"));
+    } else {
+        EXPECT_EQ(textOf(form, "Label23"), notCopied == 1 ? QStringLiteral("1 of 3 files was not copied.")
+                                                          : QStringLiteral("2 of 3 files were not copied."));
+        EXPECT_EQ(textOf(form, "Label22"), notCopied == 1 ? QStringLiteral("Overall progress: 2 of 3 files copied")
+                                                          : QStringLiteral("Overall progress: 1 of 3 files copied"));
+    }
     EXPECT_TRUE(part<QPushButton>(form, "Command9")->isEnabled());
 }
 
@@ -80,7 +88,7 @@ TEST(Faults, StickPulledDuringACopy)
     press(form, "Command23");
     ASSERT_TRUE(pulled) << "the fault fired during the second file";
     EXPECT_LT(took.elapsed(), 30000) << "no hang";
-    expectRunEnded(form);
+    expectRunEnded(form, 2);
     ASSERT_EQ(prog.copier.results.size(), 2) << "the third file was not tried on a drive that is gone";
     EXPECT_TRUE(prog.copier.results[0].ok);
     EXPECT_FALSE(prog.copier.results[1].ok);
@@ -111,7 +119,7 @@ TEST(Faults, StickPulledDuringACopy)
     ASSERT_EQ(pageOf(form.data()), QStringLiteral("Frame4"));
     prog.copier.fault = {};
     press(form, "Command23");
-    expectRunEnded(form);
+    expectRunEnded(form, 0);
     EXPECT_EQ(treeOf(img.mountPoint()), (QStringList{"a.mp3", "b.mp3", "c.mp3"})) << "no leftover of the cut copy";
     for (int i = 0; i < 3; ++i)
         EXPECT_TRUE(readWhole(img.mountPoint() + QLatin1Char('/') + QFileInfo(src.paths[i]).fileName()) == src.data[i]);
@@ -144,7 +152,7 @@ TEST(Faults, StickFillsUpDuringTheRun)
     expectReport(prog, {src.entry(prog, 1) + QStringLiteral(": The drive is full.")}, 28);
     press(form, "Command23");
     ASSERT_TRUE(prog.copier.fired);
-    expectRunEnded(form);
+    expectRunEnded(form, 1);
     const QString music = img.mountPoint() + QStringLiteral("/Music/");
     EXPECT_EQ(treeOf(music), (QStringList{"a.mp3", "c.mp3"})) << "no partial file of the one that did not fit";
     EXPECT_LT(QFileInfo(img.mountPoint() + QStringLiteral("/filler.bin")).size(), 40 << 20);
@@ -177,7 +185,7 @@ TEST(Faults, StickRemountedReadOnlyBetweenFiles)
                  30);
     press(form, "Command23");
     ASSERT_TRUE(readOnly);
-    expectRunEnded(form);
+    expectRunEnded(form, 2);
     EXPECT_EQ(treeOf(img.mountPoint()), (QStringList{"Music", "Music/a.mp3"}));
     EXPECT_TRUE(readWhole(img.mountPoint() + QStringLiteral("/Music/a.mp3")) == src.data[0]);
     src.expectUntouched();
@@ -204,7 +212,7 @@ TEST(Faults, DestinationFolderDeletedDuringTheRun)
     expectReport(prog, {src.entry(prog, 1) + gone, src.entry(prog, 2) + gone}, 2);
     press(form, "Command23");
     ASSERT_TRUE(prog.copier.fired);
-    expectRunEnded(form);
+    expectRunEnded(form, 2);
     EXPECT_LT(prog.copier.firedAt, uint64_t(src.data[1].size())) << "the fault came while the file was being copied";
     EXPECT_EQ(treeOf(img.mountPoint()), QStringList{}) << "the folder is not made again behind the person's back";
     src.expectUntouched();
@@ -228,7 +236,7 @@ TEST(Faults, SourceTruncatedDuringItsCopy)
     expectReport(prog, {src.entry(prog, 1) + QStringLiteral(": The source file changed while it was being copied.")}, 5);
     press(form, "Command23");
     ASSERT_TRUE(prog.copier.fired);
-    expectRunEnded(form);
+    expectRunEnded(form, 1);
     const QString music = img.mountPoint() + QStringLiteral("/Music/");
     EXPECT_EQ(treeOf(music), (QStringList{"a.mp3", "c.mp3"})) << "no short copy passed off as the file";
     EXPECT_TRUE(readWhole(music + "a.mp3") == src.data[0]);

@@ -62,7 +62,10 @@ void copyAwkwardNames(LoopImage::Kind kind, const char* label, bool fatRules)
     }
     press(form, "Command23");
     ASSERT_TRUE(form);
-    EXPECT_EQ(textOf(form, "Label23"), QStringLiteral("File copy complete!"));
+    EXPECT_EQ(textOf(form, "Label23"), refusedLines.isEmpty()
+                                           ? QStringLiteral("File copy complete!")
+                                           : QString::number(refusedLines.size()) + QStringLiteral(" of ")
+                                                 + QString::number(names.size()) + QStringLiteral(" files were not copied."));
 
     expectedOnStick << QStringLiteral("Music");
     expectedOnStick.sort();

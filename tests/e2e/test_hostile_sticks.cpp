@@ -140,7 +140,7 @@ TEST(HostileSticks, TheDownloadDestinationNeverLeavesTheStick)
                                QString::number(ELOOP), Icon::Critical, Buttons::Ok, Answer::Ok);
     press(form, "Command23");
     ASSERT_TRUE(form);
-    EXPECT_EQ(textOf(form, "Label23"), QStringLiteral("File copy complete!"));
+    EXPECT_EQ(textOf(form, "Label23"), QStringLiteral("2 of 2 files were not copied."));
     EXPECT_TRUE(treeOf(victim).isEmpty()) << "nothing written into the computer";
     EXPECT_TRUE(isLink(music)) << "the planted link is left as it was";
     prog.dialogs.verifyAllUsed();
@@ -237,7 +237,7 @@ TEST(HostileSticks, UploadRefusesFilesThatLeadOffTheStick)
                                Icon::Critical, Buttons::Ok, Answer::Ok);
     press(up, "Command23");
     ASSERT_TRUE(up);
-    EXPECT_EQ(textOf(up, "Label23"), QStringLiteral("File copy complete!"));
+    EXPECT_EQ(textOf(up, "Label23"), QStringLiteral("1 of 2 files was not copied."));
     EXPECT_EQ(treeOf(destination), QStringList{QStringLiteral("tune.mp3")});
     EXPECT_TRUE(readWhole(destination + QStringLiteral("/tune.mp3")) == tune);
     prog.dialogs.verifyAllUsed();

@@ -4,6 +4,7 @@
 #include "platform/linux/linuxformatter.h"
 #include "platform/linux/linuxvolumes.h"
 #include "support/fakedialogs.h"
+#include "support/privatebus.h"
 
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
@@ -16,69 +17,15 @@
 // none), whose PowerOff and Eject only the stand-in can take.
 namespace {
 
-// A system bus of the test program's own: the program's system-bus connection is
-// made once, so the bus outlives every test and stops when the tests are done.
-class PrivateBus : public ::testing::Environment {
-public:
-    static bool start() { return instance->running_ || instance->run(); }
-    void TearDown() override
-    {
-        if (bus_.state() != QProcess::NotRunning) {
-            bus_.terminate();
-            if (!bus_.waitForFinished(3000))
-                bus_.kill(), bus_.waitForFinished(3000);
-        }
-        running_ = false;
-    }
-    static PrivateBus* instance;
-
-private:
-    bool run()
-    {
-        const QString config = dir_.path() + QStringLiteral("/bus.conf");
-        QFile f(config);
-        if (!f.open(QIODevice::WriteOnly))
-            return false;
-        f.write(QStringLiteral(R"(<!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN"
- "http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd">
-<busconfig>
-  <type>system</type>
-  <listen>unix:path=%1/bus</listen>
-  <auth>EXTERNAL</auth>
-  <policy context="default">
-    <allow user="*"/>
-    <allow own="*"/>
-    <allow send_destination="*"/>
-    <allow receive_sender="*"/>
-  </policy>
-</busconfig>
-)").arg(dir_.path()).toUtf8());
-        f.close();
-        bus_.setProgram(QStringLiteral("dbus-daemon"));
-        bus_.setArguments({QStringLiteral("--config-file=") + config, QStringLiteral("--nofork"),
-                           QStringLiteral("--print-address")});
-        bus_.start();
-        if (!bus_.waitForStarted() || !bus_.waitForReadyRead(10000))
-            return false;
-        // Set before anything in this program opens the system bus.
-        qputenv("DBUS_SYSTEM_BUS_ADDRESS", bus_.readLine().trimmed());
-        running_ = true;
-        return true;
-    }
-    QTemporaryDir dir_;
-    QProcess bus_;
-    bool running_ = false;
-};
-
-PrivateBus* PrivateBus::instance =
-    static_cast<PrivateBus*>(::testing::AddGlobalTestEnvironment(new PrivateBus));
+// A system bus of the test program's own, for the stand-in disk service.
+PrivateBus* const systemBus = PrivateBus::add(PrivateBus::Kind::System);
 
 // The stand-in disk service on the private bus, serving the given devices.
 class MockDiskService {
 public:
     bool start(const QStringList& devices)
     {
-        if (!PrivateBus::start())
+        if (!systemBus->start())
             return false;
         log_ = dir_.path() + QStringLiteral("/calls.log");
         mountRoot_ = QStringLiteral("/media/kv-disks-%1").arg(getpid());

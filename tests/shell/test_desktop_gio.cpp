@@ -1,4 +1,5 @@
 #include "platform/linux/desktop_gio.h"
+#include "support/privatebus.h"
 
 #include <QDir>
 #include <QFile>
@@ -36,8 +37,6 @@ struct PrivateDesktop {
         qputenv("XDG_CONFIG_HOME", (r + QStringLiteral("/config")).toUtf8());
         qputenv("XDG_CONFIG_DIRS", (r + QStringLiteral("/config")).toUtf8());
         qputenv("XDG_DATA_DIRS", (r + QStringLiteral("/dirs")).toUtf8());
-        // No file manager service: folders go to the default folder handler.
-        qputenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/bus");
     }
 
     static void write(const QString& path, const QByteArray& content, bool executable = false)
@@ -64,6 +63,8 @@ PrivateDesktop& desktopEnv()
     return env;
 }
 const bool kSetUp = (desktopEnv(), true);
+// A session bus with no file manager on it: folders go to the default folder handler.
+PrivateBus* const sessionBus = PrivateBus::add(PrivateBus::Kind::Session);
 
 QString document(const char* name, const QByteArray& content)
 {
@@ -111,6 +112,7 @@ TEST(GioDesktop, WebAddressGoesToTheSchemeHandler)
 
 TEST(GioDesktop, FolderFallsBackToTheFolderHandlerWithoutAFileManagerService)
 {
+    ASSERT_TRUE(sessionBus->start());
     GioDesktop desktop;
     desktopEnv().clearLog();
     QDir(desktopEnv().root.path()).mkpath(QStringLiteral("Stick"));

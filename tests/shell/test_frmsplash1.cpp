@@ -1,6 +1,7 @@
 #include "controls/moviebox_ui.h"
 #include "controls/transpicbox_ui.h"
 #include "shellfixture.h"
+#include "support/accessibletree.h"
 
 #include <QLabel>
 #include <QProcess>
@@ -293,6 +294,54 @@ TEST(MainWindow, SkipBeforeTheFirstFrameUncoversTheMenuAndTheChainRunsOnLater)
     f.tick("Timer1");
     expectMenuShowing(f);
     EXPECT_FALSE(f.timer("Timer1")->isActive());
+}
+
+// A screen reader hears the skip link over the intro, as a link it can follow,
+// and the menu only once the intro has uncovered it.
+TEST(MainWindow, ScreenReaderHearsWhatIsOnTop)
+{
+    const QByteArray one("1\r\n");
+    ShellFixture f(&one, true);
+    ASSERT_TRUE(f.start());
+    QWidget* w = f.window.get();
+    const QStringList menu = {"TransPicBox1", "TransPicBox2", "TransPicBox3", "Command1", "Image2"};
+    QStringList heard = announced(w);
+    EXPECT_TRUE(heard.contains("Label2"));
+    for (const QString& name : menu)
+        EXPECT_FALSE(heard.contains(name)) << name.toStdString() << " lies under the intro";
+
+    QAccessibleInterface* skip = accessibleOf(w, "Label2");
+    ASSERT_TRUE(skip && skip->actionInterface());
+    EXPECT_EQ(skip->role(), QAccessible::Link);
+    EXPECT_EQ(skip->text(QAccessible::Name), QStringLiteral("Click here to skip intro"));
+    ASSERT_TRUE(skip->actionInterface()->actionNames().contains(QAccessibleActionInterface::pressAction()));
+    skip->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    expectMenuShowing(f);
+
+    heard = announced(w);
+    for (const QString& name : menu)
+        EXPECT_TRUE(heard.contains(name)) << name.toStdString();
+    for (const char* name : {"Label2", "Frame1", "sh"})
+        EXPECT_FALSE(heard.contains(QLatin1String(name))) << name;
+    const struct { const char* name; QAccessible::Role role; const char* text; } clickable[] = {
+        {"TransPicBox1", QAccessible::Button, "Download Wizard"},
+        {"TransPicBox2", QAccessible::Button, "Upload Wizard"},
+        {"TransPicBox3", QAccessible::Button, "Configure Device"},
+        {"Image2", QAccessible::Link, "Click to visit Halvexa Web site"},
+        {"Command1", QAccessible::Button, "Check Version"},
+        {"imhelp", QAccessible::Button, "Click for Help"},
+    };
+    for (const auto& c : clickable) {
+        SCOPED_TRACE(c.name);
+        QAccessibleInterface* a = accessibleOf(w, c.name);
+        ASSERT_TRUE(a && a->actionInterface());
+        EXPECT_EQ(a->role(), c.role);
+        EXPECT_EQ(a->text(QAccessible::Name), QLatin1String(c.text));
+        EXPECT_TRUE(a->actionInterface()->actionNames().contains(QAccessibleActionInterface::pressAction()));
+    }
+    // Following the maker's link through the screen reader opens it, as a click does.
+    accessibleOf(w, "Image2")->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    EXPECT_EQ(f.fake->desktop.urls.size(), 1);
 }
 
 TEST(MainWindow, InvisibleAreaAroundTheSkipLinkSkipsToo)

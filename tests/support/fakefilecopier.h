@@ -21,6 +21,7 @@ public:
     // Copies of the given source fail with this failure after that many reports;
     // the destination is left as it was.
     void failFor(const QString& source, int error, const QString& reason, int afterReports = 0);
+    void succeedFor(const QString& source) { failures_.remove(source); }
     // Runs action right after the given report (0 = the first) of the given call (0 = the first).
     void onReport(int call, int report, std::function<void()> action);
 

@@ -12,6 +12,7 @@ public:
     bool result = true;
     QString failWhy;
     std::function<void()> during;          // runs inside format(), as the work would
+    QMap<QString, QString> current;        // root -> the file system it holds
     struct Call { QString root; Options options; };
     QList<Call> calls;
 
@@ -32,4 +33,5 @@ public:
             *why = failWhy;
         return result;
     }
+    QString currentFileSystem(const QString& root) override { return current.value(root); }
 };

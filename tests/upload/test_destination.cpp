@@ -71,6 +71,31 @@ TEST_F(UploadTest, CancelledChangeKeepsTheRememberedFolder)
     EXPECT_EQ(pathIniBytes(), QByteArray("Z:\\Old\\\r\n"));
 }
 
+TEST_F(UploadTest, ChangeOpensAtTheCurrentDestinationWhenItExists)
+{
+    const QString old = pcFolder(QStringLiteral("Old"));
+    const QString other = pcFolder(QStringLiteral("Other"));
+    auto startedAt = [&] { return QDir::cleanPath(fp.dialogs.folderRequests.last().initialPath); };
+
+    toFrame2();
+    change(QString());
+    EXPECT_EQ(fp.dialogs.folderRequests.last().initialPath, QString()) << "no destination yet: the dialog's own start";
+
+    remember("Z:\\Old\\");
+    reopen();
+    toFrame2();
+    change(other);
+    EXPECT_EQ(startedAt(), QDir::cleanPath(old)) << "the remembered destination";
+    change(QString());
+    EXPECT_EQ(startedAt(), QDir::cleanPath(other)) << "the destination just chosen";
+
+    remember("Z:\\Gone\\");
+    reopen();
+    toFrame2();
+    change(QString());
+    EXPECT_EQ(fp.dialogs.folderRequests.last().initialPath, QString()) << "a destination that is gone is not offered";
+}
+
 TEST_F(UploadTest, ChangeNotConfirmedWithNextIsDiscardedOnTheNextEntry)
 {
     pcFolder(QStringLiteral("A"));

@@ -4,6 +4,7 @@
 #include "platform/linux/fsrules.h"
 #include "platform/linux/linuxvolumes.h"
 #include "platform/linux/mounttool.h"
+#include "platform/linux/offthread.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -40,6 +41,12 @@ bool LinuxFormatter::canFormat(const QString& fileSystem, QString* why)
     return true;
 }
 
+QString LinuxFormatter::currentFileSystem(const QString& root)
+{
+    const std::optional<MappedDrive> d = volumes_.drive(root);
+    return d ? volumes_.fileSystemType(*d) : QString();
+}
+
 bool LinuxFormatter::format(const QString& root, const Options& options, QString* why)
 {
     if (volumes_.busy_)
@@ -69,7 +76,9 @@ bool LinuxFormatter::format(const QString& root, const Options& options, QString
     const auto done = qScopeGuard([this] { volumes_.busy_ = false; });
     UDisksClient* ud = config_.useUDisks ? volumes_.udisks() : nullptr;
     const QString node = d->deviceNode;
-    auto work = [&](QString* w) {
+    // The long part runs off the caller's thread; the unmount and mount around it
+    // keep to it, since they update the drive map the windows read.
+    auto format = [&](QString* w) {
         if (ud) {
             QVariantMap o;
             if (!options.label.isEmpty())
@@ -89,6 +98,12 @@ bool LinuxFormatter::format(const QString& root, const Options& options, QString
             return true;
         *w = QStringLiteral("The drive could not be formatted: ") + r.output;
         return false;
+    };
+    auto work = [&](QString* w) {
+        QString reason;
+        const bool ok = runOffThread<bool>([&] { return format(&reason); });
+        *w = reason;
+        return ok;
     };
     if (!volumes_.whileUnmounted(*d, ud != nullptr, work, why))
         return false;

@@ -16,6 +16,7 @@ public:
 
     bool canFormat(const QString& fileSystem, QString* why) override;
     bool format(const QString& root, const Options& options, QString* why) override;
+    QString currentFileSystem(const QString& root) override;
 
 private:
     LinuxVolumes& volumes_;

@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QInputDialog>
 #include <QMessageBox>
 
@@ -77,7 +78,12 @@ QString QtDialogs::input(QWidget* owner, const QString& prompt, const QString& t
 QStringList QtDialogs::openFiles(QWidget* owner, const QString& title, const QString& initialPath,
                                  const QString& filter)
 {
-    QStringList files = QFileDialog::getOpenFileNames(owner, boxTitle(title), startFolder(initialPath), qtFilter(filter));
+    QString start = initialPath;
+    if (start.isEmpty() && QFileInfo(lastPickFolder_).isDir())
+        start = lastPickFolder_;
+    QStringList files = QFileDialog::getOpenFileNames(owner, boxTitle(title), startFolder(start), qtFilter(filter));
+    if (!files.isEmpty())
+        lastPickFolder_ = QFileInfo(files.first()).absolutePath();
     for (QString& f : files)
         f = QDir::toNativeSeparators(f);
     return files;

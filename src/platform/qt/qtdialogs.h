@@ -11,4 +11,9 @@ public:
     QStringList openFiles(QWidget* owner, const QString& title, const QString& initialPath,
                           const QString& filter) override;
     QString browseFolder(QWidget* owner, const QString& title, const QString& initialPath) override;
+
+private:
+    // Where the last file pick of this run was made: a file-open dialog given no
+    // start opens there again, as people adding an album track by track expect.
+    QString lastPickFolder_;
 };
