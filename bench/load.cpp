@@ -7,9 +7,9 @@
 //
 // Uses the real drive map, copier and pointer; only the folder dialog is answered
 // by the benchmark. Runs offscreen unless QT_QPA_PLATFORM says otherwise.
-#include "download/copylistpage_ui.h"
-#include "download/copyrunpage_ui.h"
-#include "download/filelisting.h"
+#include "transfer/copylistpage_ui.h"
+#include "transfer/copyrunpage_ui.h"
+#include "transfer/filelisting.h"
 #include "platform/desktop.h"
 #include "platform/dialogs.h"
 #include "platform/linux/filecopier_linux.h"

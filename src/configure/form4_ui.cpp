@@ -5,6 +5,7 @@
 
 #include "app/pagestack_ui.h"
 #include "controls/artwork_ui.h"
+#include "devices/probe.h"
 #include "devices/driveeject_ui.h"
 #include "devices/getdrivepage_ui.h"
 #include "platform/dialogs.h"

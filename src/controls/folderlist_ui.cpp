@@ -1,5 +1,7 @@
 #include "controls/folderlist_ui.h"
 
+#include "app/letterpath.h"
+
 #include "app/pagecontrols_ui.h"
 #include "app/showntext.h"
 #include "controls/artwork_ui.h"
@@ -62,11 +64,6 @@ QString FolderList::normalise(const QString& letterPath)
     return p;
 }
 
-QString FolderList::join(const QString& folder, const QString& name)
-{
-    return folder.endsWith(QLatin1Char('\\')) ? folder + name : folder + QLatin1Char('\\') + name;
-}
-
 bool FolderList::setPath(const QString& letterPath)
 {
     const QString wanted = normalise(letterPath);
@@ -109,7 +106,7 @@ void FolderList::rebuild()
     };
     QListWidgetItem* openItem = addItem(open, root, root, 0);
     for (int i = 0; i < parts.size(); ++i) {
-        walk = join(walk, parts.at(i));
+        walk = letterPathJoin(walk, parts.at(i));
         openItem = addItem(open, parts.at(i), walk, i + 1);
     }
 
@@ -127,7 +124,7 @@ void FolderList::rebuild()
             || (name.contains(QChar::ReplacementCharacter) && !QFileInfo(dir.filePath(name)).isDir())
             || volumes_.leadsOffDrive(root, dir.filePath(name)))
             continue;
-        addItem(closed, name, join(path_, name), depth);
+        addItem(closed, name, letterPathJoin(path_, name), depth);
     }
     setCurrentItem(openItem);
 }

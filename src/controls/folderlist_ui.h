@@ -35,8 +35,6 @@ public:
 
     // The same normal form Path() uses: '\' separators, no trailing '\' below a root.
     static QString normalise(const QString& letterPath);
-    // folder + '\' + name, without doubling the '\' of a root.
-    static QString join(const QString& folder, const QString& name);
 
 signals:
     void Change();

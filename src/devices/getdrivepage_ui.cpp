@@ -4,6 +4,7 @@
 #include "app/showntext.h"
 
 #include "controls/artwork_ui.h"
+#include "devices/probe.h"
 #include "platform/cursor.h"
 #include "platform/dialogs.h"
 #include "platform/platform.h"
@@ -24,51 +25,6 @@
 namespace {
 const QString kNotReady = QStringLiteral("Status: Not ready");
 const QString kDriveNotReady = QStringLiteral("Status: Drive not ready");
-
-bool occupied(const QString& path)
-{
-    const QFileInfo fi(path);
-    return fi.exists() || fi.isSymLink();
-}
-
-bool removeProbe(const QString& path)
-{
-    // A second try covers a delete refused by a drive that is still settling.
-    if (QFile::remove(path))
-        return true;
-    QFile::remove(path);
-    return !occupied(path);
-}
-}
-
-bool probeWritable(const QString& nativeFolder, const QString& designedName, const QByteArray& content)
-{
-    if (nativeFolder.isEmpty() || !QFileInfo(nativeFolder).isDir())
-        return false;
-    const QDir dir(nativeFolder);
-    const QFileInfo designed(designedName);
-    QFile file;
-    bool created = false;
-    for (int n = 0; n < 1000 && !created; ++n) {
-        const QString name = n == 0 ? designedName
-                                    : designed.completeBaseName() + QLatin1Char('-') + QString::number(n)
-                                          + QLatin1Char('.') + designed.suffix();
-        const QString path = dir.filePath(name);
-        if (occupied(path))
-            continue;
-        file.setFileName(path);
-        // NewOnly: never open a file that appeared since the look above.
-        created = file.open(QIODevice::WriteOnly | QIODevice::NewOnly);
-        if (!created && !occupied(path))
-            return false;  // the folder refuses new files
-    }
-    if (!created)
-        return false;
-    const bool written = file.write(content) == content.size() && file.flush();
-    file.close();
-    const bool closed = file.error() == QFileDevice::NoError;
-    const bool removed = removeProbe(file.fileName());
-    return written && closed && removed;
 }
 
 GetDrivePage::GetDrivePage(const AppContext& context, Config config, QWidget* window)

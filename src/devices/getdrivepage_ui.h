@@ -12,13 +12,6 @@ class QLineEdit;
 class QPushButton;
 class QTimer;
 
-// Proves that nativeFolder can be written: creates a file that did not exist
-// before (designedName when it is free, a unique name beside it otherwise),
-// writes content, closes it and deletes it again. A user's own file of the
-// designed name is never opened. False when any step fails, including a delete
-// that does not go through.
-bool probeWritable(const QString& nativeFolder, const QString& designedName, const QByteArray& content);
-
 // The Get Drive page (objectName "Frame1") that opens every wizard window: the
 // removable drives of letters B to H, the readiness test, renaming, and the device
 // watch. One class for the three windows, configured by their differences.

@@ -4,6 +4,7 @@
 #include "app/showntext.h"
 
 #include "controls/folderlist_ui.h"
+#include "devices/probe.h"
 #include "devices/getdrivepage_ui.h"
 #include "platform/dialogs.h"
 #include "platform/platform.h"

@@ -1,5 +1,5 @@
 #pragma once
-#include "download/copywizard_ui.h"
+#include "transfer/copywizard_ui.h"
 
 class DrivePathPage;
 

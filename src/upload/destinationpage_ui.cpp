@@ -3,6 +3,7 @@
 #include "app/pagecontrols_ui.h"
 #include "app/showntext.h"
 
+#include "devices/probe.h"
 #include "devices/getdrivepage_ui.h"
 #include "platform/dialogs.h"
 #include "platform/platform.h"

@@ -1,3 +1,4 @@
+#include "devices/probe.h"
 #include "devices/getdrivepage_ui.h"
 #include "devices/pagefixture.h"
 

@@ -1,6 +1,6 @@
-#include "wizardfixture.h"
+#include "download/wizardfixture.h"
 
-#include "download/reviewpage_ui.h"
+#include "transfer/reviewpage_ui.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "download/listsummary.h"
+#include "transfer/listsummary.h"
 
 ListSummaryText listSummary(qint64 count, FixedBytes total)
 {

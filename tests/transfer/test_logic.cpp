@@ -1,5 +1,5 @@
-#include "download/filelisting.h"
-#include "download/modcopy.h"
+#include "transfer/filelisting.h"
+#include "transfer/modcopy.h"
 
 #include <QDir>
 #include <QFile>

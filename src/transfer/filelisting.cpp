@@ -1,4 +1,4 @@
-#include "download/filelisting.h"
+#include "transfer/filelisting.h"
 
 #include <QDir>
 #include <QFile>

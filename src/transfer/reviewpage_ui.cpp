@@ -1,4 +1,4 @@
-#include "download/reviewpage_ui.h"
+#include "transfer/reviewpage_ui.h"
 
 #include "app/pagecontrols_ui.h"
 #include "app/showntext.h"

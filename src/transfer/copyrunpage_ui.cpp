@@ -1,4 +1,4 @@
-#include "download/copyrunpage_ui.h"
+#include "transfer/copyrunpage_ui.h"
 
 #include "app/pagecontrols_ui.h"
 
@@ -8,7 +8,7 @@
 #include "controls/artwork_ui.h"
 #include "devices/driveeject_ui.h"
 #include "devices/getdrivepage_ui.h"
-#include "download/copylistpage_ui.h"
+#include "transfer/copylistpage_ui.h"
 #include "platform/cursor.h"
 #include "platform/dialogs.h"
 #include "platform/platform.h"

@@ -1,4 +1,4 @@
-#include "wizardfixture.h"
+#include "download/wizardfixture.h"
 
 #include "controls/animation_ui.h"
 

@@ -1,4 +1,6 @@
-#include "download/copylistpage_ui.h"
+#include "transfer/copylistpage_ui.h"
+
+#include "app/letterpath.h"
 
 #include "app/inputhold.h"
 #include "app/pagecontrols_ui.h"
@@ -6,8 +8,8 @@
 
 #include "controls/artwork_ui.h"
 #include "devices/getdrivepage_ui.h"
-#include "download/filelisting.h"
-#include "download/listsummary.h"
+#include "transfer/filelisting.h"
+#include "transfer/listsummary.h"
 #include "platform/dialogs.h"
 #include "platform/platform.h"
 #include "platform/volumes.h"
@@ -34,11 +36,6 @@ constexpr int kLetterRole = Qt::UserRole + 2;  // the entry; the row shows it wi
 constexpr int kShownRefusals = 10;
 // Longest stretch a long add goes without letting events run.
 constexpr qint64 kPassMs = 30;
-
-QString joinLetter(const QString& folder, const QString& name)
-{
-    return folder.endsWith(QLatin1Char('\\')) ? folder + name : folder + QLatin1Char('\\') + name;
-}
 
 // A heading and the first few names, one a line, each shown as what it holds.
 QString refusalText(QString text, const QStringList& names)
@@ -321,14 +318,14 @@ void CopyListPage::addFolder(const QString& folder)
     if (!self || !listed)
         return;
     for (const QString& native : unreadable)
-        refused.unreadable << joinLetter(letterFolder, QFileInfo(native).fileName());
+        refused.unreadable << letterPathJoin(letterFolder, QFileInfo(native).fileName());
     const QString base = folder.endsWith(QLatin1Char('/')) ? folder : folder + QLatin1Char('/');
     for (const QFileInfo& file : files) {
         Refused one;
         const QString name = file.fileName();
         addNative(file, base + name, one);
         if (!one.backslash.isEmpty())
-            refused.backslash << joinLetter(letterFolder, name);
+            refused.backslash << letterPathJoin(letterFolder, name);
         refused.leadOff += one.leadOff;
         pass();
         if (!self)

@@ -1,5 +1,6 @@
-#include "download/modcopy.h"
+#include "transfer/modcopy.h"
 
+#include "app/letterpath.h"
 #include "app/showntext.h"
 #include "platform/filecopier.h"
 #include "platform/volumes.h"
@@ -32,8 +33,7 @@ int OverallPercent(int done, int total)
 
 QString destinationFor(const QString& folder, const QString& sourceEntry)
 {
-    const QString name = sourceEntry.section(QLatin1Char('\\'), -1);
-    return folder.endsWith(QLatin1Char('\\')) ? folder + name : folder + QLatin1Char('\\') + name;
+    return letterPathJoin(folder, sourceEntry.section(QLatin1Char('\\'), -1));
 }
 
 QString copyErrorText(const QList<CopyFailure>& failures, const QString& stoppedBecause)

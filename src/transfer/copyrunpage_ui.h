@@ -1,6 +1,6 @@
 #pragma once
 #include "app/links.h"
-#include "download/modcopy.h"
+#include "transfer/modcopy.h"
 
 #include <QFrame>
 #include <functional>

@@ -2,10 +2,10 @@
 #include "app/links.h"
 #include "app/pagestack_ui.h"
 #include "devices/module2.h"
-#include "download/copylistpage_ui.h"
-#include "download/copyrunpage_ui.h"
-#include "download/modcopy.h"
-#include "download/reviewpage_ui.h"
+#include "transfer/copylistpage_ui.h"
+#include "transfer/copyrunpage_ui.h"
+#include "transfer/modcopy.h"
+#include "transfer/reviewpage_ui.h"
 
 #include <QWidget>
 #include <functional>

@@ -1,6 +1,6 @@
-#include "wizardfixture.h"
+#include "download/wizardfixture.h"
 
-#include "download/copylistpage_ui.h"
+#include "transfer/copylistpage_ui.h"
 
 #include <QMimeData>
 #include <QScopeGuard>

@@ -1,4 +1,4 @@
-#include "download/copywizard_ui.h"
+#include "transfer/copywizard_ui.h"
 
 #include "app/accessiblelayer_ui.h"
 
