@@ -8,56 +8,25 @@
 
 #include "controls/artwork_ui.h"
 #include "devices/getdrivepage_ui.h"
+#include "transfer/addrefusals.h"
 #include "transfer/filelisting.h"
-#include "transfer/listsummary.h"
 #include "platform/dialogs.h"
 #include "platform/platform.h"
 #include "platform/volumes.h"
 
 #include <QCoreApplication>
-#include <QDropEvent>
 #include <QElapsedTimer>
-#include <QEvent>
 #include <QFileInfo>
 #include <QGroupBox>
 #include <QLabel>
 #include <QListWidget>
-#include <QMimeData>
 #include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QTimer>
-#include <QUrl>
 
 namespace {
-constexpr int kNativeRole = Qt::UserRole;
-constexpr int kSizeRole = Qt::UserRole + 1;
-constexpr int kLetterRole = Qt::UserRole + 2;  // the entry; the row shows it with visible stand-ins
-constexpr int kShownRefusals = 10;
 // Longest stretch a long add goes without letting events run.
 constexpr qint64 kPassMs = 30;
-
-// A heading and the first few names, one a line, each shown as what it holds.
-QString refusalText(QString text, const QStringList& names)
-{
-    for (int i = 0; i < names.size() && i < kShownRefusals; ++i)
-        text += QLatin1Char('\n') + shownText(names.at(i));
-    if (names.size() > kShownRefusals)
-        text += QStringLiteral("\n(and ") + QString::number(names.size() - kShownRefusals) + QStringLiteral(" more)");
-    return text;
-}
-
-// The local files and folders a drag carries, in its order.
-QStringList droppedPaths(const QMimeData* data)
-{
-    QStringList out;
-    if (!data || !data->hasUrls())
-        return out;
-    for (const QUrl& url : data->urls())
-        if (url.isLocalFile() && !url.toLocalFile().isEmpty())
-            out << url.toLocalFile();
-    return out;
-}
 }  // namespace
 
 CopyListPage::CopyListPage(const AppContext& context, Config config, QWidget* window)
@@ -144,6 +113,17 @@ CopyListPage::CopyListPage(const AppContext& context, Config config, QWidget* wi
     connect(c13, &QPushButton::clicked, this, [this] { if (config_.next) config_.next(); });
     connect(c15, &QPushButton::clicked, this, [this] { if (config_.exit) config_.exit(); });
     connect(list1_, &QListWidget::itemClicked, this, &CopyListPage::updateTooltip);
+    showModel();
+}
+
+void CopyListPage::showModel()
+{
+    // Each row is added filled: a change to a listed item is a signal the view handles.
+    connect(&model_, &CopyListModel::added, this,
+            [this](int row) { list1_->addItem(shownText(model_.at(row).letter)); });
+    connect(&model_, &CopyListModel::erased, this, [this](int row) { delete list1_->takeItem(row); });
+    connect(&model_, &CopyListModel::cleared, list1_, &QListWidget::clear);
+    connect(&model_, &CopyListModel::summaryChanged, label20_, &QLabel::setText);
 }
 
 QString CopyListPage::title() const
@@ -151,78 +131,31 @@ QString CopyListPage::title() const
     return box_->title();
 }
 
-QString CopyListPage::summaryText() const
-{
-    return label20_->text();
-}
-
 int CopyListPage::count() const
 {
-    return list1_->count();
+    return model_.count();
 }
 
 QString CopyListPage::entry(int i) const
 {
-    const QListWidgetItem* it = list1_->item(i);
-    return it ? it->data(kLetterRole).toString() : QString();
+    return i >= 0 && i < model_.count() ? model_.at(i).letter : QString();
 }
 
 QString CopyListPage::entryNative(int i) const
 {
-    const QListWidgetItem* it = list1_->item(i);
-    return it ? it->data(kNativeRole).toString() : QString();
+    return i >= 0 && i < model_.count() ? model_.at(i).native : QString();
 }
 
 void CopyListPage::resetList()
 {
-    list1_->clear();
-    label20_->setText(QStringLiteral("No files"));
-    listTotalBytes_ = 0;
-    listSizeText_.clear();
+    model_.clear();
 }
 
-bool CopyListPage::addNative(const QFileInfo& info, const QString& native, Refused& refused)
+void CopyListPage::tellRefused(const AddRefusals& refused)
 {
-    // A file whose size cannot be read is left out, so the total never counts a guess.
-    if (!info.isFile())
-        return false;
-    Volumes& volumes = *ctx_.platform->volumes;
-    const QString letter = volumes.toLetter(native);
-    if (letter.isEmpty()) {
-        refused.backslash << native;
-        return false;
-    }
-    // Whatever is on a stick was put there by someone else: a link on it may lead anywhere.
-    if (volumes.leadsOffDrive(letter.left(3), native)) {
-        refused.leadOff << letter;
-        return false;
-    }
-    const qint64 size = info.size();
-    // Filled before it joins the list: each change to a listed item is a signal the view handles.
-    auto* item = new QListWidgetItem(shownText(letter));
-    item->setData(kLetterRole, letter);
-    item->setData(kNativeRole, native);
-    item->setData(kSizeRole, size);
-    list1_->addItem(item);
-    listTotalBytes_ += toFixed(size);
-    return true;
-}
-
-void CopyListPage::tellRefused(const Refused& refused)
-{
-    const std::pair<const QStringList&, QString> kinds[] = {
-        {refused.backslash, QStringLiteral("These files cannot be added because their names hold a backslash (\\):")},
-        {refused.leadOff, QStringLiteral("These files cannot be added because they lead off the drive (a link, or "
-                                         "another drive inside it):")},
-        {refused.unreadable, QStringLiteral("These files cannot be added because their names are not valid text "
-                                            "(the unreadable part shows as \uFFFD):")},
-    };
-    for (const auto& [names, heading] : kinds) {
-        if (names.isEmpty())
-            continue;
-        ctx_.platform->dialogs->message(window_, refusalText(heading, names), QStringLiteral("Error"),
-                                        Dialogs::Icon::Exclamation, Dialogs::Buttons::Ok);
-    }
+    for (const QString& text : refused.messages())
+        ctx_.platform->dialogs->message(window_, text, QStringLiteral("Error"), Dialogs::Icon::Exclamation,
+                                        Dialogs::Buttons::Ok);
 }
 
 void CopyListPage::AddFile()
@@ -246,9 +179,9 @@ void CopyListPage::AddFile()
 
 void CopyListPage::addFiles(const QStringList& files)
 {
-    Refused refused;
+    AddRefusals refused;
     for (const QString& f : files)
-        addNative(QFileInfo(f), f, refused);
+        refused.note(model_.add(QFileInfo(f), f, *ctx_.platform->volumes), f);
     ShowListSummary();
     tellRefused(refused);
 }
@@ -262,12 +195,9 @@ void CopyListPage::EraseFile()
                                         Dialogs::Buttons::Ok);
         return;
     }
-    QListWidgetItem* item = selected.first();
-    listTotalBytes_ -= toFixed(item->data(kSizeRole).toLongLong());
-    delete item;
+    model_.erase(list1_->row(selected.first()));
     list1_->clearSelection();
     list1_->setCurrentRow(-1);
-    ShowListSummary();
 }
 
 void CopyListPage::ClearList()
@@ -312,7 +242,7 @@ void CopyListPage::addFolder(const QString& folder)
         sincePass.restart();
     };
     QFileInfoList files;
-    Refused refused;
+    AddRefusals refused;
     QStringList unreadable;
     const bool listed = listOrdinaryFiles(folder, &files, pass, &unreadable);
     if (!self || !listed)
@@ -321,12 +251,8 @@ void CopyListPage::addFolder(const QString& folder)
         refused.unreadable << letterPathJoin(letterFolder, QFileInfo(native).fileName());
     const QString base = folder.endsWith(QLatin1Char('/')) ? folder : folder + QLatin1Char('/');
     for (const QFileInfo& file : files) {
-        Refused one;
         const QString name = file.fileName();
-        addNative(file, base + name, one);
-        if (!one.backslash.isEmpty())
-            refused.backslash << letterPathJoin(letterFolder, name);
-        refused.leadOff += one.leadOff;
+        refused.note(model_.add(file, base + name, *ctx_.platform->volumes), letterPathJoin(letterFolder, name));
         pass();
         if (!self)
             return;
@@ -338,9 +264,7 @@ void CopyListPage::addFolder(const QString& folder)
 
 void CopyListPage::ShowListSummary()
 {
-    const ListSummaryText s = listSummary(list1_->count(), listTotalBytes_);
-    listSizeText_ = s.sizeText;
-    label20_->setText(s.summary);
+    model_.updateSummary();
 }
 
 void CopyListPage::setUsage(const Module2::Usage& usage)
@@ -356,90 +280,4 @@ void CopyListPage::updateTooltip()
 {
     const QListWidgetItem* it = list1_->selectedItems().isEmpty() ? nullptr : list1_->selectedItems().first();
     list1_->setToolTip(plainToolTip(QStringLiteral("Selected file: ") + (it ? it->text() : QString())));
-}
-
-void CopyListPage::dropped(const QStringList& natives)
-{
-    const QString only = config_.dropsOnlyFrom ? config_.dropsOnlyFrom() : QString();
-    QStringList elsewhere;
-    QStringList files;
-    const QPointer<CopyListPage> self(this);
-    // In the order dropped: a run of files is one Add File, a folder one Add from folder.
-    auto flushFiles = [&] {
-        if (!files.isEmpty())
-            addFiles(files);
-        files.clear();
-    };
-    for (const QString& native : natives) {
-        const QString letter = ctx_.platform->volumes->toLetter(native);
-        // A name with a backslash has no letter form: Add File and Add from folder refuse it.
-        if (!only.isEmpty() && !letter.isEmpty() && letter.left(2).compare(only.left(2), Qt::CaseInsensitive) != 0) {
-            elsewhere << letter;
-            continue;
-        }
-        if (QFileInfo(native).isDir()) {
-            flushFiles();
-            addFolder(native);
-            if (!self)
-                return;
-        } else {
-            files << native;
-        }
-    }
-    flushFiles();
-    if (elsewhere.isEmpty())
-        return;
-    const QString text = refusalText(
-        QStringLiteral("Only files on drive ") + only + QStringLiteral(" can be added here. These were not added:"),
-        elsewhere);
-    ctx_.platform->dialogs->message(window_, text, QStringLiteral("Error"), Dialogs::Icon::Exclamation,
-                                    Dialogs::Buttons::Ok);
-}
-
-void CopyListPage::showDropTarget(bool on)
-{
-    // A dashed frame around the list says it takes what hovers over it.
-    list1_->setStyleSheet(on ? QStringLiteral("QListWidget#List1 { border: 2px dashed #2878e6; background: #eef4fd; }")
-                             : QString());
-}
-
-bool CopyListPage::eventFilter(QObject* watched, QEvent* event)
-{
-    if (watched != list1_->viewport())
-        return QFrame::eventFilter(watched, event);
-    switch (event->type()) {
-    case QEvent::MouseMove:
-        updateTooltip();
-        break;
-    case QEvent::DragEnter:
-    case QEvent::DragMove: {
-        auto* e = static_cast<QDragMoveEvent*>(event);
-        const bool take = !droppedPaths(e->mimeData()).isEmpty();
-        showDropTarget(take);
-        if (take)
-            e->acceptProposedAction();
-        else
-            e->ignore();
-        return true;
-    }
-    case QEvent::DragLeave:
-        showDropTarget(false);
-        return true;
-    case QEvent::Drop: {
-        auto* e = static_cast<QDropEvent*>(event);
-        showDropTarget(false);
-        const QStringList natives = droppedPaths(e->mimeData());
-        if (natives.isEmpty()) {
-            e->ignore();
-            return true;
-        }
-        e->acceptProposedAction();
-        // Added once the drop has returned to the program it came from.
-        QTimer::singleShot(0, this, [this, natives] { dropped(natives); });
-        return true;
-    }
-    default:
-        break;
-    }
-    return QFrame::eventFilter(watched, event);
 }

@@ -1,11 +1,12 @@
 #pragma once
 #include "app/links.h"
 #include "devices/module2.h"
+#include "transfer/copylistmodel.h"
 
 #include <QFrame>
 #include <functional>
 
-class QFileInfo;
+struct AddRefusals;
 class QGroupBox;
 class QLabel;
 class QListWidget;
@@ -17,9 +18,8 @@ class QPushButton;
 // (Command16-19), the summary (Label20), the usage display (p1, Label19) and the
 // page's Back (Command12), Next (Command13) and Exit (Command15).
 //
-// Entries are full paths in drive-letter form. Each entry remembers the size
-// counted when it was added (64-bit), and Erase File subtracts exactly that.
-// The list has no entry limit. Label20 is blank until resetList() or the first change.
+// The entries, their total and the summary are the page's CopyListModel; List1 shows
+// its rows and Label20 its summary. Label20 is blank until resetList() or the first change.
 // Files and folders dropped on the list are added as Add File and Add from folder add them.
 class CopyListPage : public QFrame {
     Q_OBJECT
@@ -57,12 +57,14 @@ public:
     int count() const;
     QString entry(int i) const;        // letter form, as shown
     QString entryNative(int i) const;  // the file to copy
-    FixedBytes listTotalBytes() const { return listTotalBytes_; }
-    QString listSizeText() const { return listSizeText_; }
-    QString summaryText() const;
+    FixedBytes listTotalBytes() const { return model_.totalBytes(); }
+    QString listSizeText() const { return model_.sizeText(); }
+    QString summaryText() const { return model_.summaryText(); }
     QString title() const;
     // List1; the copy run selects the entry it copies.
     QListWidget* list() const { return list1_; }
+    // What the copy run copies.
+    const CopyListModel& model() const { return model_; }
 
 private:
     // What Add File and Add from folder do once the dialog has answered (native paths).
@@ -70,24 +72,16 @@ private:
     void addFolder(const QString& folder);
     void dropped(const QStringList& natives);
     void showDropTarget(bool on);
-    // Why a file is not taken into the list, to be told once the add is done.
-    struct Refused {
-        QStringList backslash;  // letter form cannot name them
-        QStringList leadOff;    // links or mounts leading off a removable drive
-        QStringList unreadable; // names that are not valid text
-    };
-    // Appends one native file (info: what was read of it); false when it is left out,
-    // and then noted in refused when the person must hear of it.
-    bool addNative(const QFileInfo& info, const QString& native, Refused& refused);
-    void tellRefused(const Refused& refused);
+    void tellRefused(const AddRefusals& refused);
+    // List1 and Label20 follow the model.
+    void showModel();
     void updateTooltip();
     bool eventFilter(QObject* watched, QEvent* event) override;
 
     AppContext ctx_;
     Config config_;
     QWidget* window_;
-    FixedBytes listTotalBytes_ = 0;
-    QString listSizeText_;
+    CopyListModel model_;
     QString previousChoice_;  // native; used when keepPreviousChoice
 
     QGroupBox* box_ = nullptr;

@@ -1,0 +1,74 @@
+#pragma once
+#include "devices/module2.h"
+
+#include <QList>
+#include <QObject>
+#include <QString>
+
+class QFileInfo;
+class Volumes;
+
+// The copy list of both copy wizards: the files to copy, in the order added, with
+// their running total and the summary shown under them. Repeats are allowed and
+// there is no entry limit.
+//
+// Each entry keeps the size counted when it was added, so erasing it takes off
+// exactly what it put on, however the file has changed since. The summary and size
+// text are what was last shown: an add of many files brings them up to date once,
+// with updateSummary(), not per file.
+class CopyListModel : public QObject {
+    Q_OBJECT
+public:
+    struct Entry {
+        QString letter;  // letter form, as listed
+        QString native;  // the file to copy
+        qint64 size = 0; // bytes, as counted when added
+    };
+
+    enum class AddOutcome {
+        Added,
+        NotAFile,       // or its size cannot be read: left out without a word
+        NoLetterForm,   // its name holds a '\'
+        LeadsOffDrive,  // a link or a mount on a removable drive leads off it
+    };
+    struct AddResult {
+        AddOutcome outcome = AddOutcome::NotAFile;
+        QString letter;  // empty for NotAFile and NoLetterForm
+    };
+
+    explicit CopyListModel(QObject* parent = nullptr) : QObject(parent) {}
+
+    // Appends the file at native (info: what was read of it, its size included) unless
+    // it is no file, has no letter form, or leads off the removable drive it lies on.
+    // Adds to the total, not to the summary.
+    AddResult add(const QFileInfo& info, const QString& native, Volumes& volumes);
+
+    // Removes entry row and subtracts its counted size, then shows the summary anew.
+    // False, with nothing changed, when there is no such row.
+    bool erase(int row);
+
+    // No entries, a zero total, the summary "No files" and no size text.
+    void clear();
+
+    // The summary and size text of the entries as they are now.
+    void updateSummary();
+
+    int count() const { return int(entries_.size()); }
+    const Entry& at(int row) const { return entries_.at(row); }
+    const QList<Entry>& entries() const { return entries_; }
+    FixedBytes totalBytes() const { return total_; }
+    QString summaryText() const { return summary_; }  // empty until the first clear or update
+    QString sizeText() const { return sizeText_; }    // empty after a clear
+
+signals:
+    void added(int row);
+    void erased(int row);
+    void cleared();
+    void summaryChanged(const QString& summary);
+
+private:
+    QList<Entry> entries_;
+    FixedBytes total_ = 0;
+    QString summary_;
+    QString sizeText_;
+};
