@@ -36,7 +36,6 @@ public:
     // Label8's whole text.
     QString destinationText() const;
     QString title() const;
-    FolderList* folderList() const { return dir1_; }
 
     // Why a New Folder name cannot be used; empty when it can. The rules are those
     // of the FAT file systems sticks use, applied to every drive.

@@ -42,11 +42,6 @@ QString Form1::GetDriveSize()
     return drives_.sizeOfDrive(selectedDrive_);
 }
 
-QString Form1::GetDriveLeft()
-{
-    return drives_.spaceLeftOn(selectedDrive_);
-}
-
 void Form1::driveAccepted(const QString& root)
 {
     selectedDrive_ = root;

@@ -13,7 +13,6 @@ public:
     explicit Form1(const AppContext& context, QWidget* parent = nullptr);
 
     QString GetDriveSize();
-    QString GetDriveLeft();
 
     // Window state.
     QString selectedDrive() const { return selectedDrive_; }

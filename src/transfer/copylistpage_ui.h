@@ -59,7 +59,6 @@ public:
     QString entryNative(int i) const;  // the file to copy
     FixedBytes listTotalBytes() const { return model_.totalBytes(); }
     QString listSizeText() const { return model_.sizeText(); }
-    QString summaryText() const { return model_.summaryText(); }
     QString title() const;
     // List1; the copy run selects the entry it copies.
     QListWidget* list() const { return list1_; }
