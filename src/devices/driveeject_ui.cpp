@@ -44,12 +44,13 @@ void DriveEjector::eject(const QString& root)
     p.cursor->setPointer(Cursor::Hourglass);
     // Copies not yet at their names would be cut off by the unmount. Their failures
     // were the copy run's to report.
-    QPointer<DriveEjector> self(this);
-    if (p.fileCopier)
-        p.fileCopier->finishPending();
-    if (!self)
-        return;
+    p.fileCopier->commitPending(this, [this, root](const QList<FileCopier::Late>&) { unmount(root); });
+}
 
+void DriveEjector::unmount(const QString& root)
+{
+    Platform& p = *ctx_.platform;
+    QPointer<DriveEjector> self(this);
     std::function<Volumes::EjectResult()> work = p.volumes->ejectWork(root);
     std::thread([work = std::move(work), self, root] {
         const Volumes::EjectResult r = work();

@@ -25,6 +25,8 @@ signals:
     void finished(bool ejected);
 
 private:
+    void unmount(const QString& root);
+
     AppContext ctx_;
     QPointer<QWidget> owner_;
     std::unique_ptr<InputHold> hold_;

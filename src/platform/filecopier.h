@@ -1,23 +1,23 @@
 #pragma once
 #include <QList>
+#include <QPointer>
 #include <QString>
 #include <cstdint>
 #include <functional>
 
-// Copies one file. The destination appears only as a complete, flushed copy.
+class QObject;
+
+// Copies one file at a time, off the calling thread. The destination appears only as a
+// complete, flushed copy.
 class FileCopier {
 public:
-    // Called on the user-interface thread between chunks with the file's total size
-    // and the bytes copied so far; returning 0 lets the copy go on.
-    using Progress = std::function<int(uint64_t totalSize, uint64_t transferred)>;
-
     struct Result {
         bool ok = true;
         int error = 0;     // errno-style code of the failure, 0 on success
         QString reason;    // the failure in plain words, empty on success
     };
 
-    // A copy that copyFile reported done but whose commit to its name failed.
+    // A copy that reported done but whose commit to its name failed.
     struct Late {
         QString sourceNative, destNative;
         Result result;
@@ -30,18 +30,37 @@ public:
         QString sourceRoot, destRoot;
     };
 
-    virtual ~FileCopier() = default;
-    // Returns once the file's data is written, or the copy has failed. The copy may
-    // take its name later, in the background: until finishPending() has returned it
-    // is not yet safe on the drive. An existing destination is replaced only by a
-    // complete copy; a failure leaves no partial file. A symbolic link standing at the
-    // destination name is replaced by the copy, never followed.
-    virtual Result copyFile(const QString& sourceNative, const QString& destNative,
-                            const Progress& progress, const Bounds& bounds = {}) = 0;
+    using Progress = std::function<void(uint64_t totalSize, uint64_t transferred)>;
+    using Done = std::function<void(const Result&)>;
+    using Committed = std::function<void(const QList<Late>&)>;
 
-    // Waits until every copy handed over so far is at its name and on the device,
-    // letting window events run on the calling thread meanwhile. Returns the copies
-    // whose commit failed; their destinations keep what they had. Call it before a
-    // run reports completion, and before it ends any other way.
-    virtual QList<Late> finishPending() { return {}; }
+    virtual ~FileCopier() = default;
+
+    // Starts copying and returns at once. progress (now and then, with the file's total
+    // size and the bytes copied so far) and done (exactly once: the data is written, or
+    // the copy failed) are called later on the calling thread, from its event loop, and
+    // only while context lives; the copy itself goes on either way. One copy at a time.
+    // The copy may take its name later, in the background: until commitPending() has
+    // answered it is not yet safe on the drive. An existing destination is replaced only
+    // by a complete copy; a failure leaves no partial file. A symbolic link standing at
+    // the destination name is replaced by the copy, never followed.
+    virtual void copy(const QString& sourceNative, const QString& destNative, const Bounds& bounds,
+                      QObject* context, Progress progress, Done done) = 0;
+
+    // Gives up the copy in progress, if any: its done reports ECANCELED and it leaves no
+    // file behind.
+    virtual void cancel() = 0;
+
+    // Calls done from the event loop, while context lives, once every copy handed over so
+    // far is at its name and on the device, with the copies whose commit failed (their
+    // destinations keep what they had). Ask before a run reports completion, and before
+    // it ends any other way. A null context commits without anyone to tell.
+    virtual void commitPending(QObject* context, Committed done) = 0;
+
+    // The same two calls for tools and tests, waiting in a local event loop; a progress
+    // routine returning other than 0 cancels the copy.
+    using ProgressRoutine = std::function<int(uint64_t totalSize, uint64_t transferred)>;
+    Result copyFile(const QString& sourceNative, const QString& destNative, const ProgressRoutine& progress,
+                    const Bounds& bounds = {});
+    QList<Late> finishPending();
 };

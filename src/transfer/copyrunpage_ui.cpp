@@ -14,7 +14,6 @@
 #include "platform/platform.h"
 #include "platform/volumes.h"
 
-#include <QCoreApplication>
 #include <QGroupBox>
 #include <QLabel>
 #include <QListWidget>
@@ -169,7 +168,6 @@ void CopyRunPage::SetPP()
 {
     const int percent = p3_->maximum() > 0 ? int(qint64(p3_->value()) * 100 / p3_->maximum()) : 0;
     label21_->setText(QStringLiteral("Current File: ") + QString::number(percent) + QStringLiteral("% Complete"));
-    QCoreApplication::processEvents();
 }
 
 bool CopyRunPage::askStop()
@@ -263,11 +261,6 @@ void CopyRunPage::fileDone(int overallValue, int overallMaximum, const QString& 
     ctx_.platform->cursor->setPointer(Cursor::Default);
     p2_->setValue(qMin(overallValue, p2_->maximum()));
     label22_->setText(overallText);
-}
-
-void CopyRunPage::letEventsRun()
-{
-    QCoreApplication::processEvents();
 }
 
 void CopyRunPage::completed(const QString& reportTitle, const QString& report, int notCopied, int count)

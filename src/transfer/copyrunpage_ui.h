@@ -1,6 +1,6 @@
 #pragma once
 #include "app/links.h"
-#include "transfer/modcopy.h"
+#include "transfer/copyrun.h"
 
 #include <QFrame>
 #include <functional>
@@ -71,7 +71,6 @@ private:
     void startFile(int i, const QString& copyingText) override;
     void setCurrentPercent(int percent) override;
     void fileDone(int overallValue, int overallMaximum, const QString& overallText) override;
-    void letEventsRun() override;
     void completed(const QString& reportTitle, const QString& report, int notCopied, int count) override;
     void stopped() override;
     void leave() override;

@@ -78,8 +78,8 @@ public:
     uint64_t firedAt = 0, firedOf = 0;  // the report the fault came at: bytes done of total
     QList<Result> results;
 
-    Result copyFile(const QString& source, const QString& dest, const Progress& progress,
-                    const Bounds& bounds = {}) override
+    void copy(const QString& source, const QString& dest, const Bounds& bounds, QObject* context, Progress progress,
+              Done done) override
     {
         const int index = calls++;
         if (index == faultAtFile && beforeTheFile && !fired && fault) {
@@ -93,20 +93,35 @@ public:
             late_ += real_.finishPending();
             real_.holdCommits(true);
         }
-        const Result r = real_.copyFile(source, dest, [&](uint64_t total, uint64_t done) {
-            if (index == faultAtFile && !fired && fault) {
-                fired = true;
-                fault();
-                real_.holdCommits(false);
-            }
-            return progress ? progress(total, done) : 0;
-        }, bounds);
-        if (holdThis)
-            real_.holdCommits(false);
-        results << r;
-        return r;
+        real_.copy(
+            source, dest, bounds, context,
+            [this, index, progress](uint64_t total, uint64_t done) {
+                if (index == faultAtFile && !fired && fault) {
+                    fired = true;
+                    firedAt = done;
+                    firedOf = total;
+                    fault();
+                    real_.holdCommits(false);
+                }
+                if (progress)
+                    progress(total, done);
+            },
+            [this, holdThis, done](const Result& r) {
+                if (holdThis)
+                    real_.holdCommits(false);
+                results << r;
+                if (done)
+                    done(r);
+            });
     }
-    QList<Late> finishPending() override { return std::exchange(late_, {}) + real_.finishPending(); }
+    void cancel() override { real_.cancel(); }
+    void commitPending(QObject* context, Committed done) override
+    {
+        real_.commitPending(context, [late = std::exchange(late_, {}), done](const QList<Late>& more) {
+            if (done)
+                done(late + more);
+        });
+    }
 
 private:
     // The copier commits in the background: the fault comes once the earlier files are on the drive.

@@ -55,7 +55,7 @@ QStringList entries(const QString& folder)
 struct Recorder {
     QList<QPair<uint64_t, uint64_t>> reports;
     bool offThread = false;
-    FileCopier::Progress routine()
+    FileCopier::ProgressRoutine routine()
     {
         return [this](uint64_t total, uint64_t done) {
             reports.append({total, done});

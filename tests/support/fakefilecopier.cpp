@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QSaveFile>
+#include <QTimer>
 #include <cerrno>
 #include <utility>
 
@@ -21,45 +22,74 @@ void FakeFileCopier::onReport(int call, int report, std::function<void()> action
     actions_[{call, report}] = std::move(action);
 }
 
-FileCopier::Result FakeFileCopier::copyFile(const QString& sourceNative, const QString& destNative,
-                                            const Progress& progress, const Bounds& bounds)
+void FakeFileCopier::waitIdle()
+{
+    while (busy_)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+}
+
+void FakeFileCopier::copy(const QString& sourceNative, const QString& destNative, const Bounds& bounds,
+                          QObject* context, Progress progress, Done done)
 {
     const int callIndex = int(calls.size());
     calls.append({sourceNative, destNative, {}, {}, bounds});
-    auto finish = [&](Result r) {
-        calls[callIndex].result = r;
-        return r;
-    };
-    const auto failure = failures_.constFind(sourceNative);
+    context_ = context;
+    progress_ = std::move(progress);
+    done_ = std::move(done);
+    busy_ = true;
+    cancelled_ = false;
 
-    QFile in(sourceNative);
-    if (failure == failures_.cend() && !in.open(QIODevice::ReadOnly))
-        return finish({false, ENOENT, QStringLiteral("The source file is gone.")});
-    const QByteArray data = failure == failures_.cend() ? in.readAll() : QByteArray();
-    const uint64_t total = failure == failures_.cend() ? uint64_t(data.size()) : uint64_t(QFile(sourceNative).size());
+    QByteArray data;
+    uint64_t total = 0;
+    if (!failures_.contains(sourceNative)) {
+        QFile in(sourceNative);
+        if (!in.open(QIODevice::ReadOnly)) {
+            QTimer::singleShot(0, &timers_, [this, callIndex] {
+                end(callIndex, {false, ENOENT, QStringLiteral("The source file is gone.")});
+            });
+            return;
+        }
+        data = in.readAll();
+        total = uint64_t(data.size());
+    } else {
+        total = uint64_t(QFile(sourceNative).size());
+    }
+    QTimer::singleShot(0, &timers_, [this, callIndex, data, total] { step(callIndex, 0, data, total); });
+}
 
+void FakeFileCopier::step(int callIndex, int report, QByteArray data, uint64_t total)
+{
+    Call& call = calls[callIndex];
+    const auto failure = failures_.constFind(call.source);
     const int reports = total == 0 ? 1 : steps + 1;
-    for (int i = 0; i < reports; ++i) {
-        if (failure != failures_.cend() && i == failure->afterReports)
-            return finish({false, failure->error, failure->reason});
-        const uint64_t done = total == 0 ? 0 : total * uint64_t(i) / uint64_t(steps);
-        calls[callIndex].reports.append({total, done});
-        const int answer = progress ? progress(total, done) : 0;
-        if (auto action = actions_.constFind({callIndex, i}); action != actions_.cend())
-            (*action)();
-        if (letEventsRun)
-            QCoreApplication::processEvents();
-        if (answer != 0)
-            return finish({false, ECANCELED, QStringLiteral("The copy was stopped.")});
+    if (cancelled_)
+        return end(callIndex, {false, ECANCELED, QStringLiteral("The copy was stopped.")});
+    if (failure != failures_.cend() && report == failure->afterReports)
+        return end(callIndex, {false, failure->error, failure->reason});
+    if (report == reports) {
+        if (failure != failures_.cend())
+            return end(callIndex, {false, failure->error, failure->reason});
+        if (deferCommits) {
+            pending_.append({call.source, call.dest, data});
+            return end(callIndex, {});
+        }
+        return end(callIndex, write(call.dest, data));
     }
-    if (failure != failures_.cend())
-        return finish({false, failure->error, failure->reason});
+    const uint64_t done = total == 0 ? 0 : total * uint64_t(report) / uint64_t(steps);
+    call.reports.append({total, done});
+    if (context_ && progress_)
+        progress_(total, done);
+    if (auto action = actions_.constFind({callIndex, report}); action != actions_.cend())
+        (*action)();
+    QTimer::singleShot(0, &timers_, [this, callIndex, report, data, total] { step(callIndex, report + 1, data, total); });
+}
 
-    if (deferCommits) {
-        pending_.append({sourceNative, destNative, data});
-        return finish({});
-    }
-    return finish(write(destNative, data));
+void FakeFileCopier::end(int callIndex, const Result& r)
+{
+    calls[callIndex].result = r;
+    busy_ = false;
+    if (context_ && done_)
+        std::exchange(done_, {})(r);
 }
 
 FileCopier::Result FakeFileCopier::write(const QString& dest, const QByteArray& data)
@@ -70,7 +100,7 @@ FileCopier::Result FakeFileCopier::write(const QString& dest, const QByteArray& 
     return {};
 }
 
-QList<FileCopier::Late> FakeFileCopier::finishPending()
+void FakeFileCopier::commitPending(QObject* context, Committed done)
 {
     ++finishCalls;
     if (onFinish)
@@ -85,5 +115,10 @@ QList<FileCopier::Late> FakeFileCopier::finishPending()
         if (!r.ok)
             late.append({p.source, p.dest, r});
     }
-    return late;
+    if (!context)
+        return;
+    QTimer::singleShot(0, context, [done = std::move(done), late] {
+        if (done)
+            done(late);
+    });
 }

@@ -3,12 +3,13 @@
 
 #include <QList>
 #include <QMap>
+#include <QObject>
 #include <QPair>
 #include <QString>
 #include <functional>
 
-// Copies with QFile in a few steps, reporting rising byte counts and letting events run
-// between them like the real copier; records every call; fails on request.
+// Copies with QFile in a few steps, one step per pass of the event loop like the real
+// copier, reporting rising byte counts; records every call; fails on request.
 class FakeFileCopier : public FileCopier {
 public:
     struct Call {
@@ -25,22 +26,29 @@ public:
     // Runs action right after the given report (0 = the first) of the given call (0 = the first).
     void onReport(int call, int report, std::function<void()> action);
 
-    // Copies of the given source succeed, but their commit in finishPending() fails.
+    // Copies of the given source succeed, but their commit fails.
     void failCommitFor(const QString& source, int error, const QString& reason);
 
     int steps = 4;                 // reports after the first, for a non-empty file
-    bool letEventsRun = true;      // a pass of events after every report
-    // Like the real copier: a copy reaches its name only in finishPending(), not in copyFile.
+    // Like the real copier: a copy reaches its name only when the commits are asked for.
     bool deferCommits = false;
     QList<Call> calls;
-    int finishCalls = 0;
-    std::function<void()> onFinish;  // runs at the start of every finishPending()
+    int finishCalls = 0;             // commitPending() calls
+    std::function<void()> onFinish;  // runs at the start of every commitPending()
 
-    Result copyFile(const QString& sourceNative, const QString& destNative,
-                    const Progress& progress, const Bounds& bounds = {}) override;
-    QList<Late> finishPending() override;
+    // Whether a copy is still going (it goes on when its caller has gone).
+    bool busy() const { return busy_; }
+    // Lets events run until no copy is going.
+    void waitIdle();
+
+    void copy(const QString& sourceNative, const QString& destNative, const Bounds& bounds, QObject* context,
+              Progress progress, Done done) override;
+    void cancel() override { cancelled_ = true; }
+    void commitPending(QObject* context, Committed done) override;
 
 private:
+    void step(int callIndex, int report, QByteArray data, uint64_t total);
+    void end(int callIndex, const Result& r);
     static Result write(const QString& dest, const QByteArray& data);
     struct Failure {
         int error = 0;
@@ -55,4 +63,11 @@ private:
     };
     QList<Pending> pending_;
     QMap<QPair<int, int>, std::function<void()>> actions_;
+
+    QObject timers_;
+    QPointer<QObject> context_;
+    Progress progress_;
+    Done done_;
+    bool busy_ = false;
+    bool cancelled_ = false;
 };

@@ -1,4 +1,5 @@
 #include "transfer/filelisting.h"
+#include "transfer/copyrun.h"
 #include "transfer/modcopy.h"
 
 #include <QDir>
@@ -99,7 +100,6 @@ public:
     void startFile(int, const QString& text) override { events << text; }
     void setCurrentPercent(int) override {}
     void fileDone(int, int, const QString& text) override { events << text; }
-    void letEventsRun() override {}
     int notCopied = -1;
     void completed(const QString& t, const QString& r, int lost, int count) override
     {

@@ -66,6 +66,19 @@ bool CommitStage::waitIdle(int timeoutMs)
     return done;
 }
 
+void CommitStage::whenIdle(std::function<void()> then)
+{
+    {
+        std::lock_guard<std::mutex> g(lock_);
+        if (!queue_.empty() || busy_) {
+            whenIdle_.push_back(std::move(then));
+            wake_.notify_all();  // no more gathering: someone is waiting
+            return;
+        }
+    }
+    then();
+}
+
 QList<FileCopier::Late> CommitStage::takeFailures()
 {
     std::lock_guard<std::mutex> g(lock_);
@@ -90,7 +103,7 @@ void CommitStage::loop()
         if (queue_.empty())
             return;
         wake_.wait_until(l, firstQueuedAt_ + kGather, [this] {
-            return paused_ || stopping_ || waiters_ > 0 || queue_.size() >= kMostQueued;
+            return paused_ || stopping_ || waiters_ > 0 || !whenIdle_.empty() || queue_.size() >= kMostQueued;
         });
         if (paused_)
             continue;
@@ -104,6 +117,13 @@ void CommitStage::loop()
         failures_ += failed;
         busy_ = false;
         idle_.notify_all();
+        if (queue_.empty() && !whenIdle_.empty()) {
+            std::vector<std::function<void()>> then = std::exchange(whenIdle_, {});
+            l.unlock();
+            for (auto& f : then)
+                f();
+            l.lock();
+        }
     }
 }
 

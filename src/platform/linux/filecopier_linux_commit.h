@@ -5,9 +5,11 @@
 #include <chrono>
 #include <condition_variable>
 #include <deque>
+#include <functional>
 #include <mutex>
 #include <sys/types.h>
 #include <thread>
+#include <vector>
 
 namespace copier {
 
@@ -36,6 +38,9 @@ public:
     void hand(PendingCommit pending);
     // Whether everything handed over is committed, waiting up to timeoutMs for it.
     bool waitIdle(int timeoutMs);
+    // Calls then once everything handed over so far is committed: at once on this thread
+    // when nothing is pending, else on the commit thread. Ends a batch's gathering.
+    void whenIdle(std::function<void()> then);
     // The commits that failed since the last call.
     QList<FileCopier::Late> takeFailures();
     // Holds commits back (queued ones wait) until resumed.
@@ -50,6 +55,7 @@ private:
     std::deque<PendingCommit> queue_;
     bool busy_ = false, paused_ = false, stopping_ = false;
     int waiters_ = 0;  // in waitIdle
+    std::vector<std::function<void()>> whenIdle_;
     std::chrono::steady_clock::time_point firstQueuedAt_;
     QList<FileCopier::Late> failures_;
     std::thread thread_;

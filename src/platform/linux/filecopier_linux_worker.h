@@ -1,0 +1,99 @@
+#pragma once
+#include "platform/filecopier.h"
+
+#include <QByteArray>
+#include <QPointer>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <deque>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <random>
+#include <set>
+#include <sys/stat.h>
+#include <thread>
+#include <vector>
+
+namespace copier {
+
+class CommitStage;
+struct TempFile;
+
+// One file to copy. The worker writes the figures and the result; the calling thread
+// keeps the rest and reads the result only once the worker said it finished.
+struct Job {
+    QByteArray source, dest;
+    QByteArray sourceRoot, destRoot;  // bounds; empty: none
+    std::atomic<uint64_t> total{0}, transferred{0};
+    std::atomic<bool> sized{false}, cancel{false};
+    FileCopier::Result result;
+    std::chrono::steady_clock::time_point lastReport;  // the worker's
+
+    // The calling thread's.
+    QPointer<QObject> context;
+    FileCopier::Progress progress;
+    FileCopier::Done done;
+    std::atomic<bool> reportQueued{false};
+};
+
+// Copies the jobs handed to it one after the other on a thread of its own, and hands
+// each finished copy to the commit stage.
+class Worker {
+public:
+    // Called on the worker thread: news of a job's figures (at most every few ms) and
+    // its end, after its result is set.
+    struct Events {
+        std::function<void(const std::shared_ptr<Job>&)> progressed, finished;
+    };
+
+    Worker(CommitStage& commits, Events events);
+    // Finishes the job in hand; jobs not yet started are dropped unreported.
+    ~Worker();
+
+    void submit(std::shared_ptr<Job> job);
+    // The next copy reads its folders afresh (a run has ended).
+    void forgetLeftovers() { forgetLeftovers_ = true; }
+
+private:
+    void loop();
+    FileCopier::Result copy(Job& job);
+    FileCopier::Result copyData(Job& job, int src, int dst, const struct stat& srcStat,
+                                const struct stat& dirStat, bool writeBehind);
+    void reportProgress(Job& job);
+
+    // A copy cut short by a pulled stick could not delete its temporary file; the
+    // next copy of that file clears it, as nothing else ever completes it. A folder
+    // is read once and its leftovers remembered for a while: reading it for every
+    // file would make a run of many small files quadratic.
+    struct FolderLeftovers {
+        std::chrono::steady_clock::time_point readAt;
+        std::multimap<QByteArray, QByteArray> byStem;  // stem -> leftover name
+    };
+    static bool heldOpenHere(const struct stat& file);
+    static bool isTempName(const QByteArray& n, const char* alphabet);
+    FolderLeftovers* leftoversOf(int dirFd, const char* alphabet);
+    void removeLeftovers(int dirFd, const QByteArray& stem, const char* alphabet);
+    bool createTemp(TempFile& temp, const QByteArray& name, mode_t mode);
+
+    CommitStage& commits;
+    Events events_;
+    std::mutex lock;
+    std::condition_variable wake;
+    std::deque<std::shared_ptr<Job>> jobs;
+    bool stopping = false;
+
+    // Touched by the worker thread only.
+    std::shared_ptr<Job> running_;
+    std::set<std::pair<dev_t, dev_t>> noCopyRange;
+    std::vector<char> buffer;
+    std::mt19937 random{std::random_device{}()};
+    std::map<std::pair<dev_t, ino_t>, FolderLeftovers> leftovers;
+    std::atomic<bool> forgetLeftovers_{false};
+
+    std::thread thread;  // last: starts once everything above is built
+};
+
+}  // namespace copier

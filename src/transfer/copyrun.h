@@ -1,0 +1,116 @@
+#pragma once
+#include "platform/filecopier.h"
+#include "transfer/modcopy.h"
+
+#include <QList>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <functional>
+
+class Volumes;
+
+// The fields of a copy wizard that steer the end of a run.
+struct WizardFlags {
+    int exitConfirmed = 0;       // 1 once leaving is confirmed: the close handler asks nothing
+    bool stopRequested = false;  // read by the run before each file
+};
+
+// What a copy run reports to: the copying page of the window running it. The run
+// calls it only while the window it was handed still exists.
+class CopyRunView {
+public:
+    virtual ~CopyRunView() = default;
+    virtual int entryCount() const = 0;
+    virtual QString entry(int i) const = 0;        // as listed, letter form
+    virtual QString entryNative(int i) const = 0;  // the file to read
+    // Destination folder in letter form, read again for every file.
+    virtual QString destinationFolder() const = 0;
+
+    // The run starts: select the first entry; overall bar at 0 of count.
+    virtual void begin(int count) = 0;
+    // A file is about to be copied: select entry i, show "Copying: " + entry, busy pointer.
+    virtual void startFile(int i, const QString& copyingText) = 0;
+    // The current-file bar and its caption (SetPP).
+    virtual void setCurrentPercent(int percent) = 0;
+    // A file is done: current bar 0, normal pointer, overall bar and caption.
+    virtual void fileDone(int overallValue, int overallMaximum, const QString& overallText) = 0;
+    // The completion path; report is empty when every file was copied. notCopied
+    // of count entries are not on the drive (failed, or never tried after a stop).
+    virtual void completed(const QString& reportTitle, const QString& report, int notCopied, int count) = 0;
+    // The stop path without a confirmed exit: back to the review page.
+    virtual void stopped() = 0;
+    // The stop path with a confirmed exit: the main window, then the wizard closes
+    // once the run has returned.
+    virtual void leave() = 0;
+};
+
+struct CopyRunSetup {
+    CopyRunView* view = nullptr;
+    QPointer<QObject> window;          // the run touches nothing once this is gone
+    WizardFlags* flags = nullptr;      // owned by window
+    FileCopier* copier = nullptr;
+    Volumes* volumes = nullptr;
+    // Upload: a failure of the run's own steps ends the run.
+    bool stopOnStepFailure = false;
+};
+
+// One copy run over the whole list, one file after the other. It is driven by the
+// copier's answers and posted steps, so the window's events run between any two of
+// its steps and it never waits itself. The wizard's flags are read before each file;
+// whichever way the run ends, the copies it handed over are committed first.
+class CopyRun : public QObject {
+    Q_OBJECT
+public:
+    explicit CopyRun(const CopyRunSetup& setup, QObject* parent = nullptr);
+    // A copy still in progress goes on, and what was handed over is committed, unseen.
+    ~CopyRun() override;
+
+    // Returns at once; ended() follows.
+    void start();
+    bool running() const { return running_; }
+
+signals:
+    // Completed, stopped, left, or its window has gone.
+    void ended();
+
+private:
+    void nextFile();
+    void copyFile();
+    void copied(const FileCopier::Result& r);
+    void fileFinished();
+    void afterFile();
+    void complete();
+    void stopPath();
+    void end();
+    // Runs then once every handed-over copy is committed; a failed commit counts as a
+    // file not copied.
+    void settle(std::function<void()> then);
+    void recordLate(const QList<FileCopier::Late>& late);
+    bool windowGone() const { return setup_.window.isNull(); }
+    // The next step, after the window's pending events.
+    void post(void (CopyRun::*step)());
+
+    struct Failed {
+        int index;
+        CopyFailure failure;
+    };
+    struct HandedOver {
+        int index;
+        QString entry, source, dest;
+    };
+
+    CopyRunSetup setup_;
+    bool running_ = false;
+    bool copying_ = false;
+    int count_ = 0;
+    int index_ = 0;
+    int tried_ = 0;
+    QList<Failed> failures_;
+    QList<HandedOver> handedOver_;
+    QString stoppedBecause_;
+};
+
+// One copy run over the whole list (startcopys). Returns when the run has ended and
+// every file it copied is committed to the drive; the window's events run meanwhile.
+void startcopys(const CopyRunSetup& setup);

@@ -1,0 +1,172 @@
+#include "transfer/copyrun.h"
+
+#include "support/fakefilecopier.h"
+#include "support/fakevolumes.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+namespace {
+
+// A copying page that records what the run tells it.
+class RecordingView : public CopyRunView {
+public:
+    QStringList sources, natives;
+    QString destination;
+    QStringList events;
+    std::function<void(int)> onStart;  // at startFile(i)
+    int entryCount() const override { return int(sources.size()); }
+    QString entry(int i) const override { return sources.at(i); }
+    QString entryNative(int i) const override { return natives.at(i); }
+    QString destinationFolder() const override { return destination; }
+    void begin(int count) override { events << QStringLiteral("begin %1").arg(count); }
+    void startFile(int i, const QString& text) override
+    {
+        events << text;
+        if (onStart)
+            onStart(i);
+    }
+    void setCurrentPercent(int p) override { percents << p; }
+    void fileDone(int, int, const QString& text) override { events << text; }
+    void completed(const QString& title, const QString& report, int notCopied, int count) override
+    {
+        events << QStringLiteral("completed %1 %2 of %3").arg(title).arg(notCopied).arg(count);
+        this->report = report;
+    }
+    void stopped() override { events << QStringLiteral("stopped"); }
+    void leave() override { events << QStringLiteral("leave"); }
+    QList<int> percents;
+    QString report;
+};
+
+// Three files on the computer (C:) and a stick (F:) to copy them to.
+struct RunFixture : ::testing::Test {
+    QTemporaryDir computer, stick;
+    FakeVolumes volumes;
+    FakeFileCopier copier;
+    WizardFlags flags;
+    QObject window;
+    RecordingView view;
+
+    void SetUp() override
+    {
+        volumes.add(QLatin1Char('C'), Volumes::Fixed, computer.path());
+        volumes.add(QLatin1Char('F'), Volumes::Removable, stick.path());
+        for (const char* name : {"a.mp3", "b.mp3", "c.mp3"}) {
+            QFile f(computer.filePath(QLatin1String(name)));
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write(QByteArray(1000, 'x'));
+            view.sources << QStringLiteral("C:\\") + QLatin1String(name);
+            view.natives << f.fileName();
+        }
+        view.destination = QStringLiteral("F:\\");
+    }
+    CopyRunSetup setup()
+    {
+        CopyRunSetup s;
+        s.view = &view;
+        s.window = &window;
+        s.flags = &flags;
+        s.copier = &copier;
+        s.volumes = &volumes;
+        return s;
+    }
+    // Lets events run until the run has ended; false when it did not within a few seconds.
+    static bool waitFor(CopyRun& run)
+    {
+        QSignalSpy ended(&run, &CopyRun::ended);
+        return !run.running() || ended.wait(5000);
+    }
+};
+
+TEST_F(RunFixture, StartReturnsAtOnceAndTheRunGoesOnThroughTheEventLoop)
+{
+    CopyRun run(setup());
+    int ticks = 0;
+    QTimer tick;
+    QObject::connect(&tick, &QTimer::timeout, [&] { ++ticks; });
+    tick.start(0);
+    run.start();
+    EXPECT_TRUE(run.running());
+    EXPECT_EQ(view.events, (QStringList{QStringLiteral("begin 3"), QStringLiteral("Copying: C:\\a.mp3")}))
+        << "nothing is copied before start() returns";
+    ASSERT_TRUE(waitFor(run));
+    EXPECT_EQ(view.events, (QStringList{QStringLiteral("begin 3"), QStringLiteral("Copying: C:\\a.mp3"),
+                                        QStringLiteral("Overall progress: 33% Complete"), QStringLiteral("Copying: C:\\b.mp3"),
+                                        QStringLiteral("Overall progress: 66% Complete"), QStringLiteral("Copying: C:\\c.mp3"),
+                                        QStringLiteral("Overall progress: 100% Complete"), QStringLiteral("completed 0 0 of 3")}));
+    EXPECT_GE(ticks, 3 * 5) << "the window's events ran between the copier's steps";
+    EXPECT_TRUE(view.percents.contains(100));
+    for (const char* name : {"a.mp3", "b.mp3", "c.mp3"})
+        EXPECT_EQ(QFile(stick.filePath(QLatin1String(name))).size(), 1000);
+}
+
+// The flags are read before each file; whichever way the run ends, the commits come first.
+TEST_F(RunFixture, StopsAfterTheCurrentFileOnlyOnceItsCopiesAreCommitted)
+{
+    struct Case {
+        int exitConfirmed;
+        const char* last;
+    };
+    for (const Case c : {Case{0, "stopped"}, Case{1, "leave"}}) {
+        SCOPED_TRACE(c.last);
+        view.events.clear();
+        flags = {};
+        copier.deferCommits = true;
+        const int finishBefore = copier.finishCalls;
+        view.onStart = [&](int i) {
+            if (i == 1) {
+                flags.stopRequested = true;
+                flags.exitConfirmed = c.exitConfirmed;
+            }
+        };
+        int filesAtCommit = -1;
+        copier.onFinish = [&] { filesAtCommit = int(QDir(stick.path()).entryList(QDir::Files).size()); };
+        CopyRun run(setup());
+        run.start();
+        ASSERT_TRUE(waitFor(run));
+        EXPECT_EQ(view.events.last(), QLatin1String(c.last));
+        EXPECT_EQ(view.events.filter(QStringLiteral("Copying: ")).size(), 2) << "the file in hand was finished";
+        EXPECT_EQ(copier.finishCalls - finishBefore, 1);
+        EXPECT_EQ(filesAtCommit, 0) << "nothing at its name before the commit";
+        EXPECT_EQ(QDir(stick.path()).entryList(QDir::Files).size(), 2);
+        EXPECT_EQ(flags.stopRequested, c.exitConfirmed == 1) << "a plain stop does not linger";
+        QDir(stick.path()).removeRecursively();
+        QDir().mkpath(stick.path());
+    }
+}
+
+TEST_F(RunFixture, CommitFailuresAreReportedInListOrder)
+{
+    copier.deferCommits = true;
+    copier.failCommitFor(view.natives.at(0), 28, QStringLiteral("The drive is full."));
+    copier.failFor(view.natives.at(2), 5, QStringLiteral("The drive could not be read."));
+    CopyRun run(setup());
+    run.start();
+    ASSERT_TRUE(waitFor(run));
+    EXPECT_EQ(view.events.last(), QStringLiteral("completed 5 2 of 3"));
+    EXPECT_EQ(view.report, QStringLiteral("Copy Error - 2 files could not be copied:\nC:\\a.mp3: The drive is full.\n"
+                                          "C:\\c.mp3: The drive could not be read."));
+}
+
+TEST_F(RunFixture, AWindowGoneMidFileIsNeverToldAgainAndTheFileIsFinished)
+{
+    auto* owner = new QObject;
+    CopyRunSetup s = setup();
+    s.window = owner;
+    copier.onReport(0, 1, [&] { delete owner; });
+    CopyRun run(s);
+    run.start();
+    ASSERT_TRUE(waitFor(run));
+    EXPECT_EQ(view.events, (QStringList{QStringLiteral("begin 3"), QStringLiteral("Copying: C:\\a.mp3")}));
+    EXPECT_EQ(copier.calls.size(), 1);
+    EXPECT_EQ(copier.calls[0].reports.size(), 5);
+    EXPECT_FALSE(copier.busy());
+}
+
+}  // namespace
