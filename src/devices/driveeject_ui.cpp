@@ -45,8 +45,7 @@ void DriveEjector::eject(const QString& root)
     // Copies not yet at their names would be cut off by the unmount. Their failures
     // were the copy run's to report.
     QPointer<DriveEjector> self(this);
-    if (p.fileCopier)
-        p.fileCopier->finishPending();
+    p.fileCopier->finishPending();
     if (!self)
         return;
 
