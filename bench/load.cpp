@@ -5,17 +5,14 @@
 //
 //   bench_load [--files N] [--copy N] [--rounds N] [--keep]
 //
-// Uses the real drive map, copier and pointer; only the folder dialog is answered
-// by the benchmark. Runs offscreen unless QT_QPA_PLATFORM says otherwise.
+// Uses the program's own services; only the dialogs are the benchmark's, which answer
+// the folder dialog. Runs offscreen unless QT_QPA_PLATFORM says otherwise.
 #include "transfer/copylistpage_ui.h"
 #include "transfer/copyrunpage_ui.h"
 #include "transfer/filelisting.h"
-#include "platform/desktop.h"
 #include "platform/dialogs.h"
-#include "platform/linux/filecopier_linux.h"
-#include "platform/linux/linuxvolumes.h"
-#include "platform/platform.h"
-#include "platform/qt/qtcursor.h"
+#include "platform/linuxplatform_ui.h"
+#include "platform/volumes.h"
 
 #include <QApplication>
 #include <QDir>
@@ -49,14 +46,6 @@ public:
     QString input(QWidget*, const QString&, const QString&, const QString&) override { return {}; }
     QStringList openFiles(QWidget*, const QString&, const QString&, const QString&) override { return {}; }
     QString browseFolder(QWidget*, const QString&, const QString&) override { return folder; }
-};
-
-class NoDesktop : public Desktop {
-public:
-    OpenResult openDocument(const QString&) override { return OpenResult::Failed; }
-    OpenResult openUrl(const QString&) override { return OpenResult::Failed; }
-    bool startProgram(const QString&, int) override { return false; }
-    bool openFolder(const QString&) override { return false; }
 };
 
 // The longest time between two ticks of a 1 ms timer: ticks come only from passes of events.
@@ -160,18 +149,11 @@ int main(int argc, char** argv)
     QDir().mkpath(dest);
     const double peakBefore = peakMiB();
 
-    LinuxVolumes volumes;
-    LinuxFileCopier copier;
+    LinuxPlatform services(QStringLiteral(KORVANE_PROGRAM_DIR));
+    Platform& platform = services.platform();
     BenchDialogs dialogs;
-    NoDesktop desktop;
-    QtCursor cursor;
-    Platform platform;
-    platform.volumes = &volumes;
     platform.dialogs = &dialogs;
-    platform.desktop = &desktop;
-    platform.cursor = &cursor;
-    platform.fileCopier = &copier;
-    platform.programFolder = QStringLiteral(KORVANE_PROGRAM_DIR);
+    Volumes& volumes = *platform.volumes;
     AppContext ctx{&platform, nullptr, nullptr};
 
     QWidget window;

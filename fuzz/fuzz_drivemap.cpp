@@ -82,13 +82,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 
     uint32_t mask = 0;
     QHash<QChar, QString> letters;
+    QSet<QString> keys;
     for (const MappedDrive& d : map.drives()) {
         FUZZ_CHECK(d.letter >= QLatin1Char('C') && d.letter <= QLatin1Char('Z'));
         FUZZ_CHECK(!(mask & (1u << (d.letter.unicode() - 'A'))));
         mask |= 1u << (d.letter.unicode() - 'A');
         letters.insert(d.letter, d.key);
         FUZZ_CHECK(map.byLetter(d.letter) == &d);
-        FUZZ_CHECK(map.byKey(d.key) == &d);
+        FUZZ_CHECK(!keys.contains(d.key));  // one letter per device or mount
+        keys.insert(d.key);
         FUZZ_CHECK((d.letter == QLatin1Char('C')) == (d.mount.mountPoint == QLatin1String("/")));
 
         const QString mp = d.mount.mountPoint;

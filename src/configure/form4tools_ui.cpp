@@ -26,10 +26,6 @@ QString commandFor(const QString& program)
 
 bool Form4::GetKeyValue(uint32_t root, const QString& keyName, const QString& valueName, QString& value)
 {
-    if (!ctx_.platform->registry) {
-        value.clear();
-        return false;
-    }
     return ::GetKeyValue(*ctx_.platform->registry, root, keyName, valueName, value);
 }
 

@@ -43,10 +43,7 @@ FormatDialog::FormatDialog(const AppContext& context, const QString& root, QWidg
         const FsRules* rules = fsRules(type);
         fileSystem_->addItem(rules ? rules->displayName : type, type);
         QString why;
-        const bool can = p.formatter && p.formatter->canFormat(type, &why);
-        if (!p.formatter)
-            why = QStringLiteral("formatting is not available on this computer");
-        if (!can) {
+        if (!p.formatter->canFormat(type, &why)) {
             QStandardItem* item = model->item(fileSystem_->count() - 1);
             item->setEnabled(false);
             item->setToolTip(why);
@@ -56,7 +53,7 @@ FormatDialog::FormatDialog(const AppContext& context, const QString& root, QWidg
         }
     }
     // The file system the drive holds now, when this computer can make it again.
-    const int current = p.formatter ? fileSystem_->findData(p.formatter->currentFileSystem(root_)) : -1;
+    const int current = fileSystem_->findData(p.formatter->currentFileSystem(root_));
     const bool currentAvailable = current >= 0 && model->item(current)->isEnabled();
     fileSystem_->setCurrentIndex(currentAvailable ? current : firstAvailable);
     form->addRow(QStringLiteral("File system:"), fileSystem_);

@@ -87,8 +87,8 @@ void checkForUpdate(const AppContext& ctx, QWidget* owner)
 
     const QString address = updateAddress();
     const QString local = programFile(platform.programFolder, QLatin1Char('\\') + TrimPath(address));
-    int result = -1;
-    if (platform.network) {
+    int result;
+    {
         InputHold hold;
         result = platform.network->downloadToFile(address, local);
     }

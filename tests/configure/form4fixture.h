@@ -2,8 +2,6 @@
 #include "configure/form4_ui.h"
 #include "devices/getdrivepage_ui.h"
 #include "devices/pagefixture.h"
-#include "support/fakeformatter.h"
-#include "support/fakeregistry.h"
 
 #include <QComboBox>
 #include <QCoreApplication>
@@ -23,17 +21,12 @@ class Form4Test : public ::testing::Test {
 protected:
     DriveFolders folders;
     FakePlatform fp;
-    FakeRegistry registry;
-    FakeFormatter formatter;
+    FakeRegistry& registry = fp.registry;
+    FakeFormatter& formatter = fp.formatter;
     FakeMainLink mainLink;
     FakeWaitLink waitLink;
     QPointer<Form4> form;
 
-    void SetUp() override
-    {
-        fp.platform.registry = &registry;
-        fp.platform.formatter = &formatter;
-    }
     void TearDown() override { delete form.data(); }
 
     void open()

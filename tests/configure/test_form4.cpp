@@ -1,7 +1,5 @@
 #include "configure/form4fixture.h"
 
-#include "support/fakefilecopier.h"
-
 TEST_F(Form4Test, OpensOnTheGetDrivePageWithTheDesignedControls)
 {
     stick('E', "STICK");
@@ -207,8 +205,6 @@ TEST_F(Form4Test, EjectWaitsForCommitsAndTheWatchGoesBackOnceTheDriveHasGone)
 {
     stick('E', "STICK");
     stick('G', "OTHER");
-    FakeFileCopier copier;
-    fp.platform.fileCopier = &copier;
     open();
     button("Command3")->click();
     ASSERT_TRUE(configShown());
@@ -216,7 +212,7 @@ TEST_F(Form4Test, EjectWaitsForCommitsAndTheWatchGoesBackOnceTheDriveHasGone)
     fp.dialogs.expectMessage("Drive E:\\ (STICK) can be removed now.", "Eject Drive", Icon::Information, Buttons::Ok,
                              Answer::Ok);
     button("cmdEject")->click();
-    EXPECT_EQ(copier.finishCalls, 1);
+    EXPECT_EQ(fp.fileCopier.finishCalls, 1);
     EXPECT_EQ(fp.cursor.current, Cursor::Hourglass);
     ASSERT_TRUE(QTest::qWaitFor([&] { return fp.dialogs.allUsed(); }, 5000));
     EXPECT_EQ(fp.volumes.ejectCalls, QStringList{"E:\\"});

@@ -1,7 +1,7 @@
 #pragma once
 // The whole program on the machine's own drive, copy and format backends, with
 // only the person scripted: message boxes and file dialogs, the desktop, the
-// pointer and the music are stand-ins.
+// pointer, the music and the network are stand-ins.
 #include <utility>
 #include "controls/folderlist_ui.h"
 #include "platform/linux/filecopier_linux.h"
@@ -139,16 +139,14 @@ private:
 class RealProgram {
 public:
     QTemporaryDir programDir;
-    FakeDialogs dialogs;
-    FakeDesktop desktop;
-    FakeCursor cursor;
-    FakeInstanceGuard instanceGuard;
-    FakeMusicPlayer music;
+    // The stand-ins; the drive, format, copy and registry services below replace theirs.
+    FakePlatform fakes;
+    FakeDialogs& dialogs = fakes.dialogs;
     std::unique_ptr<LinuxVolumes> volumes;
     std::unique_ptr<LinuxFormatter> formatter;
     FaultingCopier copier;
     LinuxSystemRegistry registry;
-    Platform platform;
+    Platform& platform = fakes.platform;
     std::unique_ptr<frmSplash1> window;
 
     RealProgram()
@@ -159,7 +157,7 @@ public:
             QFile::copy(QStringLiteral(KORVANE_PROGRAM_DIR "/Data/") + f, data + QLatin1Char('/') + f);
         writeWhole(programDir.filePath(QStringLiteral("Config.ini")), "1\r\n");
         // The intro's music ends at once: the menu is uncovered on the intro's own timers.
-        music.statusText = QStringLiteral("Stopped");
+        fakes.music.statusText = QStringLiteral("Stopped");
 
         // Built after the test's mounts, as the program is started after the stick is in.
         volumes = std::make_unique<LinuxVolumes>();
@@ -168,11 +166,6 @@ public:
         platform.formatter = formatter.get();
         platform.fileCopier = &copier;
         platform.registry = &registry;
-        platform.dialogs = &dialogs;
-        platform.desktop = &desktop;
-        platform.cursor = &cursor;
-        platform.instanceGuard = &instanceGuard;
-        platform.music = &music;
         platform.programFolder = programDir.path();
     }
 

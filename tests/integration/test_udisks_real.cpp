@@ -68,16 +68,13 @@ TEST(RealDiskService, MountsUnmountsAndReadsTheLabelOfEachFileSystem)
         const QString root = letterOf(v, d.mountPoint);
         ASSERT_EQ(v.driveType(root), Volumes::Removable) << root.toStdString();
         EXPECT_EQ(m.GetDriveName(root), QString::fromLatin1(k.label));
-        QStringList points;
-        ASSERT_TRUE(d.ud.mountPoints(d.name, &points));
-        EXPECT_EQ(points, QStringList{d.mountPoint});
+        EXPECT_EQ(mountPointsOf(d.img.device()), QStringList{d.mountPoint});
 
         UDisksClient::Error e;
         ASSERT_TRUE(d.ud.unmount(d.name, &e)) << e.message.toStdString();
         EXPECT_FALSE(isMounted(d.mountPoint));
         EXPECT_TRUE(waitFor([&] { return v.driveType(root) == Volumes::NoRootDir; }));
-        ASSERT_TRUE(d.ud.mountPoints(d.name, &points));
-        EXPECT_TRUE(points.isEmpty());
+        EXPECT_TRUE(mountPointsOf(d.img.device()).isEmpty());
 
         QString again;
         ASSERT_TRUE(d.ud.mount(d.name, &again, &e)) << e.message.toStdString();

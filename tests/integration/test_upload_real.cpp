@@ -59,20 +59,13 @@ TEST(RealUpload, ThreeFilesFromTheStickLandWholeInARememberedFolder)
     const QString destLetter = volumes.toLetter(destination.path());
     ASSERT_FALSE(destLetter.isEmpty());
 
-    FakeDialogs dialogs;
-    FakeDesktop desktop;
-    FakeCursor cursor;
     LinuxFileCopier copier;
-    Platform platform;
-    platform.volumes = &volumes;
-    platform.dialogs = &dialogs;
-    platform.desktop = &desktop;
-    platform.cursor = &cursor;
-    platform.fileCopier = &copier;
-    platform.programFolder = program.path();
+    FakePlatform fp(program.path());
+    fp.platform.volumes = &volumes;
+    fp.platform.fileCopier = &copier;
     FakeMainLink main;
     FakeWaitLink wait;
-    const AppContext ctx{&platform, &main, &wait};
+    const AppContext ctx{&fp.platform, &main, &wait};
 
     auto openOnStick = [&] {
         QPointer<Form3> form = new Form3(ctx);
@@ -97,16 +90,16 @@ TEST(RealUpload, ThreeFilesFromTheStickLandWholeInARememberedFolder)
     QPointer<Form3> form = openOnStick();
     ASSERT_TRUE(form);
     EXPECT_EQ(text(form, "Label6"), QStringLiteral("Destination: "));
-    dialogs.expectBrowseFolder(destination.path());
+    fp.dialogs.expectBrowseFolder(destination.path());
     click(form, "Command5");
     click(form, "Command7");
     ASSERT_EQ(form->currentPage()->objectName(), QStringLiteral("Frame3"));
     const QString remembered = destLetter + QLatin1Char('\\');
     EXPECT_EQ(contents(program.path() + QStringLiteral("/Data/Path.ini")), remembered.toUtf8() + "\r\n");
 
-    dialogs.expectOpenFiles(sources);
+    fp.dialogs.expectOpenFiles(sources);
     click(form, "Command16");
-    EXPECT_EQ(dialogs.fileRequests.first().initialPath, volumes.toNative(stickRoot));
+    EXPECT_EQ(fp.dialogs.fileRequests.first().initialPath, volumes.toNative(stickRoot));
     click(form, "Command13");
     ASSERT_EQ(form->currentPage()->objectName(), QStringLiteral("Frame4"));
     click(form, "Command23");
@@ -128,5 +121,5 @@ TEST(RealUpload, ThreeFilesFromTheStickLandWholeInARememberedFolder)
     ASSERT_TRUE(form);
     EXPECT_EQ(text(form, "Label6"), QStringLiteral("Destination: ") + remembered);
     delete form.data();
-    dialogs.verifyAllUsed();
+    fp.dialogs.verifyAllUsed();
 }

@@ -2,8 +2,6 @@
 
 #include "configure/form4_ui.h"
 #include "download/form1_ui.h"
-#include "support/fakeformatter.h"
-#include "support/fakeregistry.h"
 #include "upload/form3_ui.h"
 
 #include <QPixmapCache>
@@ -26,13 +24,6 @@ struct WayOut {
 
 class LoadWindowsTest : public LoadTest {
 protected:
-    void SetUp() override
-    {
-        LoadTest::SetUp();
-        fp.platform.registry = &registry;
-        fp.platform.formatter = &formatter;
-    }
-
     // Forgets what the fakes recorded, so their lists do not pass for the program's memory,
     // and empties Qt's pixmap cache: every opening draws fresh icons, whose cached
     // renderings Qt keeps (up to its limit) under new keys.
@@ -87,9 +78,6 @@ protected:
         EXPECT_LE(heapAfter, heapAfterWarmUp + kHeapSlack)
             << "heap grew by " << (heapAfter - heapAfterWarmUp) << " bytes over " << (kOpenings - kWarmUp) << " openings";
     }
-
-    FakeRegistry registry;
-    FakeFormatter formatter;
 };
 
 TEST_F(LoadWindowsTest, DownloadWizardOpenedAndLeftAHundredTimes)

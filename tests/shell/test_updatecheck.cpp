@@ -281,6 +281,18 @@ TEST_F(UpdateCheck, UnwritableProgramFolderIsAFailure)
     runExpecting(Outcome::Failure);
 }
 
+// Without the test override the maker's file is asked for, into the program folder under its own name.
+TEST_F(UpdateCheck, FetchesTheMakersVersionFileIntoTheProgramFolder)
+{
+    qunsetenv("KORVANE_UPDATE_URL");
+    const QString published = QStringLiteral("http://www.halvexa.com/files/Update.ini");
+    fake->network.files.insert(published, "2.2\r\n");
+    fake->platform.network = &fake->network;
+    runExpecting(Outcome::NewVersion, QStringLiteral("2.2"));
+    EXPECT_EQ(fake->network.requests, (QList<QPair<QString, QString>>{{published, localPath()}}));
+    EXPECT_EQ(readLocal(), QByteArray("2.2\r\n"));
+}
+
 TEST_F(UpdateCheck, InputIsHeldOffWhileDownloadingAndBackAfterwards)
 {
     TestServer server;

@@ -1,6 +1,5 @@
 #pragma once
 #include "devices/pagefixture.h"
-#include "support/fakefilecopier.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -41,7 +40,6 @@ protected:
         pc = dirs.make(QStringLiteral("pc"));
         program = dirs.make(QStringLiteral("program"));
         fp.volumes.add(QLatin1Char('F'), Volumes::Removable, stick, QStringLiteral("STICK"), kStickTotal, kStickFree);
-        fp.platform.fileCopier = &copier;
         fp.platform.programFolder = program;
         ctx.platform = &fp.platform;
         ctx.main = &main;
@@ -145,7 +143,7 @@ protected:
     DriveFolders dirs;
     QString stick, pc, program;
     FakePlatform fp;
-    FakeFileCopier copier;
+    FakeFileCopier& copier = fp.fileCopier;
     FakeMainLink main;
     FakeWaitLink wait;
     AppContext ctx;

@@ -5,6 +5,10 @@
 #include "platform/media.h"
 #include "platform/platform.h"
 #include "support/fakedialogs.h"
+#include "support/fakefilecopier.h"
+#include "support/fakeformatter.h"
+#include "support/fakenetwork.h"
+#include "support/fakeregistry.h"
 #include "support/fakevolumes.h"
 
 #include <QStringList>
@@ -50,24 +54,35 @@ public:
     bool status(QString* t) override { *t = statusReadable ? statusText : QString(); return statusReadable; }
 };
 
-// A Platform whose every service is a fake; the program folder is a test's own.
+// A Platform whose every service is a fake owned here; the program folder is a test's own.
+// A test that needs a real backend for one service points that one pointer at it.
 struct FakePlatform {
     FakeVolumes volumes;
+    FakeFormatter formatter;
     FakeDialogs dialogs;
     FakeDesktop desktop;
     FakeCursor cursor;
     FakeInstanceGuard instanceGuard;
+    FakeNetwork network;
+    FakeRegistry registry;
+    FakeFileCopier fileCopier;
     FakeMusicPlayer music;
     Platform platform;
 
     explicit FakePlatform(const QString& programFolder = {})
     {
         platform.volumes = &volumes;
+        platform.formatter = &formatter;
         platform.dialogs = &dialogs;
         platform.desktop = &desktop;
         platform.cursor = &cursor;
         platform.instanceGuard = &instanceGuard;
+        platform.network = &network;
+        platform.registry = &registry;
+        platform.fileCopier = &fileCopier;
         platform.music = &music;
         platform.programFolder = programFolder;
     }
+    FakePlatform(const FakePlatform&) = delete;
+    FakePlatform& operator=(const FakePlatform&) = delete;
 };

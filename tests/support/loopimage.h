@@ -29,15 +29,29 @@ inline void PrintTo(const QString& s, std::ostream* os)
             GTEST_SKIP() << "this machine has no loop devices (/dev/loop-control is missing)";     \
     } while (0)
 
-inline bool isMounted(const QString& mountPoint)
+// The kernel's mount table as this process sees it now; empty when it cannot be read.
+inline QList<MountEntry> currentMounts()
 {
     QFile f(QStringLiteral("/proc/self/mountinfo"));
-    if (!f.open(QIODevice::ReadOnly))
-        return false;
-    for (const MountEntry& m : parseMountInfo(f.readAll()))
+    return f.open(QIODevice::ReadOnly) ? parseMountInfo(f.readAll()) : QList<MountEntry>();
+}
+
+inline bool isMounted(const QString& mountPoint)
+{
+    for (const MountEntry& m : currentMounts())
         if (m.mountPoint == mountPoint)
             return true;
     return false;
+}
+
+// Every place the device ("/dev/loop3") is mounted now, in the kernel's order.
+inline QStringList mountPointsOf(const QString& device)
+{
+    QStringList points;
+    for (const MountEntry& m : currentMounts())
+        if (m.source == device)
+            points << m.mountPoint;
+    return points;
 }
 
 // An image file attached to a loop device and mounted under /media, all made by

@@ -280,14 +280,6 @@ const MappedDrive* DriveMap::byRoot(const QString& root) const
     return byLetter(root.at(0));
 }
 
-const MappedDrive* DriveMap::byKey(const QString& key) const
-{
-    for (const MappedDrive& d : drives_)
-        if (d.key == key)
-            return &d;
-    return nullptr;
-}
-
 QList<MountEntry> DriveMap::mountsOf(const QString& blockName) const
 {
     QList<MountEntry> out;

@@ -37,7 +37,6 @@ public:
     const MappedDrive* byLetter(QChar letter) const;
     // "F:\", "F:/", "F:" or "f:\..." -> the drive; null when the letter is not in use.
     const MappedDrive* byRoot(const QString& root) const;
-    const MappedDrive* byKey(const QString& key) const;
     const QList<MappedDrive>& drives() const { return drives_; }
     // Every mount (lettered or not) of the block device `blockName`.
     QList<MountEntry> mountsOf(const QString& blockName) const;

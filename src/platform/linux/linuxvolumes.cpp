@@ -206,8 +206,7 @@ bool LinuxVolumes::whileUnmounted(const MappedDrive& d, bool viaUDisks, const st
             *why = reason;
         return false;
     };
-    const QString busyText =
-        QStringLiteral("The drive is in use. Close the files and programs that use it, then try again.");
+    const QString busyText = driveInUseText();
     UDisksClient* ud = viaUDisks ? udisks() : nullptr;
     if (viaUDisks && !ud)
         return fail(QStringLiteral("The disk service is not running."));

@@ -25,9 +25,6 @@ bool under(const QString& path, const QStringList& mountPoints)
     });
 }
 
-const QString kBusyText =
-    QStringLiteral("The drive is in use. Close the files and programs that use it, then try again.");
-
 } // namespace
 
 QStringList processesUsing(const QString& rootPrefix, const QStringList& mountPoints)
@@ -109,7 +106,7 @@ std::function<Volumes::EjectResult()> LinuxVolumes::ejectWork(const QString& roo
         } else {
             for (const MountEntry& m : mounts) {
                 if (!unmountEntry(m, &why)) {
-                    busy = why == kBusyText;
+                    busy = why == driveInUseText();
                     break;
                 }
                 why.clear();
@@ -118,7 +115,7 @@ std::function<Volumes::EjectResult()> LinuxVolumes::ejectWork(const QString& roo
         if (!why.isEmpty()) {
             r.holders = processesUsing(prefix, mountPoints);
             r.outcome = busy || !r.holders.isEmpty() ? EjectResult::Busy : EjectResult::Failed;
-            r.why = r.outcome == EjectResult::Busy ? kBusyText : why;
+            r.why = r.outcome == EjectResult::Busy ? driveInUseText() : why;
             return r;
         }
         // A FUSE driver writes its last blocks after the unmount returns; the device's

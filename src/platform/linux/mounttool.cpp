@@ -61,6 +61,11 @@ ToolRun runTool(const QStringList& command, int timeoutMs)
     return r;
 }
 
+QString driveInUseText()
+{
+    return QStringLiteral("The drive is in use. Close the files and programs that use it, then try again.");
+}
+
 bool unmountEntry(const MountEntry& mount, QString* why)
 {
     const bool fuse = mount.fsType.startsWith(QLatin1String("fuse"));
@@ -76,7 +81,7 @@ bool unmountEntry(const MountEntry& mount, QString* why)
         return true;
     if (why) {
         if (r.output.contains(QLatin1String("busy")))
-            *why = QStringLiteral("The drive is in use. Close the files and programs that use it, then try again.");
+            *why = driveInUseText();
         else
             *why = QStringLiteral("The drive could not be unmounted: ") + r.output;
     }

@@ -16,6 +16,9 @@ struct ToolRun {
 QString findTool(const QString& name);
 ToolRun runTool(const QStringList& command, int timeoutMs = 120000);
 
+// The reason given when something on the computer still holds the drive open.
+QString driveInUseText();
+
 // Unmounts exactly this mount (never lazily). False with a reason; a busy drive says so.
 bool unmountEntry(const MountEntry& mount, QString* why);
 // The programs with a file, folder or program open under any of the mount points

@@ -15,14 +15,6 @@ constexpr int kShortCall = 5000;
 // Relabelling waits for udev to settle, formatting for the whole device.
 constexpr int kLongCall = 120000;
 constexpr int kFormatCall = 24 * 3600 * 1000;
-
-QString ayToString(const QByteArray& ay)
-{
-    QByteArray b = ay;
-    if (b.endsWith('\0'))
-        b.chop(1);
-    return QString::fromUtf8(b);
-}
 } // namespace
 
 UDisksClient::UDisksClient(QDBusConnection bus) : bus_(std::move(bus)) {}
@@ -94,23 +86,6 @@ bool UDisksClient::idType(const QString& blockName, QString* type)
     if (!property(blockPath(blockName), kBlockIface, QStringLiteral("IdType"), &v))
         return false;
     *type = v.toString();
-    return true;
-}
-
-bool UDisksClient::mountPoints(const QString& blockName, QStringList* points)
-{
-    points->clear();
-    QVariant v;
-    if (!property(blockPath(blockName), kFsIface, QStringLiteral("MountPoints"), &v))
-        return false;
-    const QDBusArgument arg = v.value<QDBusArgument>();
-    arg.beginArray();
-    while (!arg.atEnd()) {
-        QByteArray ay;
-        arg >> ay;
-        points->append(ayToString(ay));
-    }
-    arg.endArray();
     return true;
 }
 

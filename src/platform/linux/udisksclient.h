@@ -21,8 +21,6 @@ public:
 
     bool idLabel(const QString& blockName, QString* label);
     bool idType(const QString& blockName, QString* type);
-    // Mount points the service reports for the file system; false without one.
-    bool mountPoints(const QString& blockName, QStringList* points);
 
     bool setLabel(const QString& blockName, const QString& label, Error* error);
     bool unmount(const QString& blockName, Error* error);

@@ -1,0 +1,45 @@
+#include "platform/linuxplatform_ui.h"
+
+#include "platform/linux/desktop_gio.h"
+#include "platform/linux/filecopier_linux.h"
+#include "platform/linux/instanceguard_lockfile.h"
+#include "platform/linux/linuxformatter.h"
+#include "platform/linux/linuxvolumes.h"
+#include "platform/linux/network_http.h"
+#include "platform/linux/systemregistry_linux.h"
+#include "platform/qt/qtcursor.h"
+#include "platform/qt/qtdialogs.h"
+#include "platform/qt/qtmusicplayer.h"
+
+// Members are built in this order and torn down in reverse: the formatter keeps a
+// reference to the volumes, so it comes after them.
+struct LinuxPlatform::Services {
+    QtDialogs dialogs;
+    GioDesktop desktop;
+    QtCursor cursor;
+    LockFileInstanceGuard instanceGuard;
+    QtMusicPlayer music;
+    LinuxVolumes volumes;
+    LinuxFormatter formatter{volumes};
+    LinuxFileCopier fileCopier;
+    LinuxSystemRegistry registry;
+    HttpNetwork network;
+};
+
+LinuxPlatform::LinuxPlatform(const QString& programFolder) : services_(std::make_unique<Services>())
+{
+    Services& s = *services_;
+    platform_.volumes = &s.volumes;
+    platform_.formatter = &s.formatter;
+    platform_.dialogs = &s.dialogs;
+    platform_.desktop = &s.desktop;
+    platform_.cursor = &s.cursor;
+    platform_.instanceGuard = &s.instanceGuard;
+    platform_.network = &s.network;
+    platform_.registry = &s.registry;
+    platform_.fileCopier = &s.fileCopier;
+    platform_.music = &s.music;
+    platform_.programFolder = programFolder;
+}
+
+LinuxPlatform::~LinuxPlatform() = default;
