@@ -601,13 +601,6 @@ QPixmap artFolderOpenIcon(int size)
     return iconPixmap(size, [](QPainter& p, qreal s) { drawFolder(p, QRectF(0.5, 0.5, s - 1, s - 1), true); });
 }
 
-QPixmap artFileIcon(int size)
-{
-    return iconPixmap(size, [](QPainter& p, qreal s) {
-        drawDocument(p, QRectF(s * 0.16, s * 0.04, s * 0.68, s * 0.92), kBlue);
-    });
-}
-
 QPixmap artAddFileIcon(int size)
 {
     return iconPixmap(size, [](QPainter& p, qreal s) {

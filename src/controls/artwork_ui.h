@@ -31,7 +31,6 @@ QPixmap artDriveLarge(int size = 48);           // configure window Image2 (tran
 // Small icons (16 x 16 unless asked otherwise), transparent background.
 QPixmap artFolderIcon(int size = 16);
 QPixmap artFolderOpenIcon(int size = 16);
-QPixmap artFileIcon(int size = 16);
 QPixmap artAddFileIcon(int size = 16);
 QPixmap artAddFolderIcon(int size = 16);
 QPixmap artRemoveIcon(int size = 16);
