@@ -32,12 +32,6 @@ bool Animation::Open(const QString& nativePath)
     return true;
 }
 
-void Animation::Play()
-{
-    if (movie_)
-        movie_->start();
-}
-
 void Animation::Stop()
 {
     if (movie_)

@@ -14,7 +14,6 @@ public:
     void setAutoPlay(bool on) { autoPlay_ = on; }
     // False when the file cannot be played.
     bool Open(const QString& nativePath);
-    void Play();
     void Stop();
     bool isPlaying() const;
     QString fileName() const;

@@ -40,18 +40,6 @@ QColor TransPicBox::toQColor(uint32_t bgr)
     return QColor(int(bgr & 0xFF), int((bgr >> 8) & 0xFF), int((bgr >> 16) & 0xFF));
 }
 
-uint32_t TransPicBox::fromQColor(const QColor& c)
-{
-    return uint32_t(c.red()) | (uint32_t(c.green()) << 8) | (uint32_t(c.blue()) << 16);
-}
-
-void TransPicBox::setAppearance(int16_t v)
-{
-    appearance_ = v;
-    update();
-    emit PropertyChanged(QStringLiteral("Appearance"));
-}
-
 void TransPicBox::setBackStyle(int16_t v)
 {
     backStyle_ = v;

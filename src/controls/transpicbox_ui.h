@@ -20,7 +20,6 @@ public:
     explicit TransPicBox(QWidget* parent = nullptr, const PropertyBag* saved = nullptr);
 
     int16_t Appearance() const { return appearance_; }
-    void setAppearance(int16_t v);
     int16_t BackStyle() const { return backStyle_; }
     void setBackStyle(int16_t v);
     int16_t BorderStyle() const { return borderStyle_; }
@@ -41,7 +40,6 @@ public:
     bool isOpaqueAt(const QPoint& p) const;
 
     static QColor toQColor(uint32_t bgr);
-    static uint32_t fromQColor(const QColor& c);
 
 signals:
     // button: 1 left, 2 right, 4 middle; shift: 1 Shift, 2 Ctrl, 4 Alt.

@@ -155,11 +155,6 @@ QString GetDrivePage::nameBoxText() const
     return text1_->text();
 }
 
-QString GetDrivePage::statusText() const
-{
-    return label2_->text();
-}
-
 QString GetDrivePage::title() const
 {
     return box_->title();

@@ -52,7 +52,6 @@ public:
     QString selectedRoot() const;
     QString nameBoxText() const;
     QString driveName() const { return driveName_; }
-    QString statusText() const;
     QString title() const;
 
     Module2& drives() { return drives_; }

@@ -62,6 +62,7 @@ protected:
 private:
     void Initialize();
     void buildControls();
+    void connectMenuHover();
     QRect twips(int left, int top, int width, int height) const;
     int twipsY(int top) const;
     QPixmap scaled(const QPixmap& p) const;
