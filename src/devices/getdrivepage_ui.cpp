@@ -54,105 +54,105 @@ void GetDrivePage::buildControls()
         return makeButton(box_, QLatin1String(name), text, tip, r);
     };
 
-    image1_ = label("Image1", {}, QRect(16, 36, 160, 240));
-    image1_->setPixmap(artGetDriveIllustration(160, 240));
-    image1_->setAccessibleName(QStringLiteral("Drive illustration"));
+    illustration_ = label("Image1", {}, QRect(16, 36, 160, 240));
+    illustration_->setPixmap(artGetDriveIllustration(160, 240));
+    illustration_->setAccessibleName(QStringLiteral("Drive illustration"));
 
-    label1_ = label("Label1", QStringLiteral("Please select your device listed here"), QRect(196, 30, 410, 22));
-    QFont heading = label1_->font();
+    promptLabel_ = label("Label1", QStringLiteral("Please select your device listed here"), QRect(196, 30, 410, 22));
+    QFont heading = promptLabel_->font();
     heading.setBold(true);
-    label1_->setFont(heading);
+    promptLabel_->setFont(heading);
 
-    im_ = new QComboBox(box_);
-    im_->setObjectName(QStringLiteral("IM"));
-    im_->setEditable(false);
-    im_->setPlaceholderText(QStringLiteral("Select Drive"));
-    im_->setIconSize(QSize(16, 16));
-    im_->setGeometry(196, 60, 150, 26);
-    im_->installEventFilter(this);
+    driveCombo_ = new QComboBox(box_);
+    driveCombo_->setObjectName(QStringLiteral("IM"));
+    driveCombo_->setEditable(false);
+    driveCombo_->setPlaceholderText(QStringLiteral("Select Drive"));
+    driveCombo_->setIconSize(QSize(16, 16));
+    driveCombo_->setGeometry(196, 60, 150, 26);
+    driveCombo_->installEventFilter(this);
 
-    label2_ = label("Label2", QStringLiteral("Status: Not Ready"), QRect(358, 62, 250, 22));
-    command1_ = button("Command1", QStringLiteral("Refresh"), QStringLiteral("Update all drives"),
-                       QRect(196, 94, 90, 28));
+    statusLabel_ = label("Label2", QStringLiteral("Status: Not Ready"), QRect(358, 62, 250, 22));
+    refreshButton_ = button("Command1", QStringLiteral("Refresh"), QStringLiteral("Update all drives"),
+                            QRect(196, 94, 90, 28));
 
-    label3_ = label("Label3", QStringLiteral("Device Selected: None"), QRect(196, 140, 410, 22));
-    label4_ = label("Label4", QStringLiteral("Name of Drive:      (Optional)"), QRect(196, 170, 300, 20));
-    text1_ = new QLineEdit(box_);
-    text1_->setObjectName(QStringLiteral("Text1"));
-    text1_->setGeometry(196, 192, 280, 26);
-    text1_->installEventFilter(this);
-    command6_ = button("Command6", QStringLiteral("Change"), config_.changeTooltip, QRect(486, 191, 90, 28));
-    command6_->setEnabled(false);
+    selectedLabel_ = label("Label3", QStringLiteral("Device Selected: None"), QRect(196, 140, 410, 22));
+    nameCaptionLabel_ = label("Label4", QStringLiteral("Name of Drive:      (Optional)"), QRect(196, 170, 300, 20));
+    nameEdit_ = new QLineEdit(box_);
+    nameEdit_->setObjectName(QStringLiteral("Text1"));
+    nameEdit_->setGeometry(196, 192, 280, 26);
+    nameEdit_->installEventFilter(this);
+    changeNameButton_ = button("Command6", QStringLiteral("Change"), config_.changeTooltip, QRect(486, 191, 90, 28));
+    changeNameButton_->setEnabled(false);
 
     // Covers the selection line, the name caption, the name box and Change while no drive is listed.
-    frame0_ = new QFrame(box_);
-    frame0_->setObjectName(QStringLiteral("Frame0"));
-    frame0_->setFrameShape(QFrame::NoFrame);
-    frame0_->setAutoFillBackground(true);
-    frame0_->setGeometry(190, 132, 420, 96);
-    label7_ = new QLabel(QStringLiteral("Plug-In your Mp3 player or Flash Drive Now"), frame0_);
-    label7_->setObjectName(QStringLiteral("Label7"));
-    label7_->setAlignment(Qt::AlignCenter);
-    label7_->setWordWrap(true);
-    QFont big = label7_->font();
+    plugInCover_ = new QFrame(box_);
+    plugInCover_->setObjectName(QStringLiteral("Frame0"));
+    plugInCover_->setFrameShape(QFrame::NoFrame);
+    plugInCover_->setAutoFillBackground(true);
+    plugInCover_->setGeometry(190, 132, 420, 96);
+    plugInLabel_ = new QLabel(QStringLiteral("Plug-In your Mp3 player or Flash Drive Now"), plugInCover_);
+    plugInLabel_->setObjectName(QStringLiteral("Label7"));
+    plugInLabel_->setAlignment(Qt::AlignCenter);
+    plugInLabel_->setWordWrap(true);
+    QFont big = plugInLabel_->font();
     big.setBold(true);
     big.setPointSize(16);
-    label7_->setFont(big);
-    label7_->setGeometry(0, 0, 420, 96);
-    frame0_->raise();
+    plugInLabel_->setFont(big);
+    plugInLabel_->setGeometry(0, 0, 420, 96);
+    plugInCover_->raise();
 
-    command2_ = button("Command2", QStringLiteral("Back"), QStringLiteral("Go back"), QRect(336, 294, 85, 30));
-    command2_->setEnabled(false);
-    command4_ = button("Command4", QStringLiteral("Exit"), QStringLiteral("Exit wizard"), QRect(428, 294, 85, 30));
-    command3_ = button("Command3", QStringLiteral("Next"), QStringLiteral("Continue with the wizard's next step"),
-                       QRect(520, 294, 85, 30));
+    backButton_ = button("Command2", QStringLiteral("Back"), QStringLiteral("Go back"), QRect(336, 294, 85, 30));
+    backButton_->setEnabled(false);
+    exitButton_ = button("Command4", QStringLiteral("Exit"), QStringLiteral("Exit wizard"), QRect(428, 294, 85, 30));
+    nextButton_ = button("Command3", QStringLiteral("Next"), QStringLiteral("Continue with the wizard's next step"),
+                         QRect(520, 294, 85, 30));
 
-    timer1_ = new QTimer(this);
-    timer1_->setObjectName(QStringLiteral("Timer1"));
-    timer1_->setInterval(100);
+    watchTimer_ = new QTimer(this);
+    watchTimer_->setObjectName(QStringLiteral("Timer1"));
+    watchTimer_->setInterval(100);
 
-    connect(command1_, &QPushButton::clicked, this, &GetDrivePage::RefreshDrives);
-    connect(im_, &QComboBox::currentIndexChanged, this, [this] {
+    connect(refreshButton_, &QPushButton::clicked, this, &GetDrivePage::RefreshDrives);
+    connect(driveCombo_, &QComboBox::currentIndexChanged, this, [this] {
         if (rebuilding_)
             return;
         changeRanSelect_ = true;
         SelectDrive();
     });
-    connect(im_, &QComboBox::activated, this, [this] {
+    connect(driveCombo_, &QComboBox::activated, this, [this] {
         // A click on the entry already shown changes nothing but is still a click.
         if (!changeRanSelect_)
             SelectDrive();
         changeRanSelect_ = false;
     });
-    connect(text1_, &QLineEdit::textChanged, this, &GetDrivePage::compareName);
-    connect(command6_, &QPushButton::clicked, this, &GetDrivePage::ChangeDriveName);
-    connect(command3_, &QPushButton::clicked, this, &GetDrivePage::readinessCheck);
-    connect(command4_, &QPushButton::clicked, this, [this] {
+    connect(nameEdit_, &QLineEdit::textChanged, this, &GetDrivePage::compareName);
+    connect(changeNameButton_, &QPushButton::clicked, this, &GetDrivePage::ChangeDriveName);
+    connect(nextButton_, &QPushButton::clicked, this, &GetDrivePage::readinessCheck);
+    connect(exitButton_, &QPushButton::clicked, this, [this] {
         if (config_.exit)
             config_.exit();
     });
-    connect(timer1_, &QTimer::timeout, this, &GetDrivePage::watchTick);
+    connect(watchTimer_, &QTimer::timeout, this, &GetDrivePage::watchTick);
 }
 
 bool GetDrivePage::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == im_ && event->type() == QEvent::KeyRelease) {
+    if (watched == driveCombo_ && event->type() == QEvent::KeyRelease) {
         changeRanSelect_ = false;
         SelectDrive();
-    } else if (watched == text1_ && event->type() == QEvent::MouseButtonRelease && text1_->isEnabled()) {
-        command6_->setEnabled(true);
+    } else if (watched == nameEdit_ && event->type() == QEvent::MouseButtonRelease && nameEdit_->isEnabled()) {
+        changeNameButton_->setEnabled(true);
     }
     return QFrame::eventFilter(watched, event);
 }
 
 QString GetDrivePage::selectedRoot() const
 {
-    return im_->currentIndex() < 0 ? QString() : im_->currentText();
+    return driveCombo_->currentIndex() < 0 ? QString() : driveCombo_->currentText();
 }
 
 QString GetDrivePage::nameBoxText() const
 {
-    return text1_->text();
+    return nameEdit_->text();
 }
 
 QString GetDrivePage::title() const
@@ -175,7 +175,7 @@ void GetDrivePage::showcontrol()
 void GetDrivePage::RefreshDrives()
 {
     rebuilding_ = true;
-    im_->clear();
+    driveCombo_->clear();
     if (ctx_.wait)
         ctx_.wait->SetTex(QStringLiteral("Loading devices"));
     Volumes& volumes = *ctx_.platform->volumes;
@@ -183,46 +183,48 @@ void GetDrivePage::RefreshDrives()
     for (char letter = 'H'; letter >= 'A'; --letter) {
         const QString root = QString(QLatin1Char(letter)) + QStringLiteral(":\\");
         if (volumes.driveType(root) == Volumes::Removable && letter != 'A')
-            im_->insertItem(0, QIcon(picture), root);
+            driveCombo_->insertItem(0, QIcon(picture), root);
     }
-    if (im_->count() > 0) {
-        im_->setCurrentIndex(0);
+    if (driveCombo_->count() > 0) {
+        driveCombo_->setCurrentIndex(0);
         rebuilding_ = false;
-        const QString root = im_->currentText();
-        label2_->setText(QStringLiteral("Status: Ready on Drive ") + root);
+        const QString root = driveCombo_->currentText();
+        statusLabel_->setText(QStringLiteral("Status: Ready on Drive ") + root);
         const QString name = drives_.GetDriveName(root);
-        label3_->setText(QStringLiteral("Drive Selected: ") + shownText(name) + QStringLiteral(" (") + root + QLatin1Char(')'));
+        selectedLabel_->setText(QStringLiteral("Drive Selected: ") + shownText(name) + QStringLiteral(" (") + root
+                                + QLatin1Char(')'));
         driveName_ = name;
-        text1_->setText(name);
+        nameEdit_->setText(name);
         testDrive();
-        frame0_->hide();
+        plugInCover_->hide();
     } else {
         rebuilding_ = false;
-        label2_->setText(kNotReady);
-        label3_->setText(QStringLiteral("Drive Selected: None"));
-        text1_->clear();
-        text1_->setEnabled(false);
+        statusLabel_->setText(kNotReady);
+        selectedLabel_->setText(QStringLiteral("Drive Selected: None"));
+        nameEdit_->clear();
+        nameEdit_->setEnabled(false);
         // The cleared box differs from the last name, but there is no drive to rename.
-        command6_->setEnabled(false);
-        im_->setPlaceholderText(QString());
-        frame0_->show();
-        frame0_->raise();
+        changeNameButton_->setEnabled(false);
+        driveCombo_->setPlaceholderText(QString());
+        plugInCover_->show();
+        plugInCover_->raise();
     }
     driveCount_ = drives_.CountDrives();
-    timer1_->start();
+    watchTimer_->start();
 }
 
 void GetDrivePage::SelectDrive()
 {
-    if (label2_->text() == kNotReady)
+    if (statusLabel_->text() == kNotReady)
         return;
     const QString root = selectedRoot();
     if (root.isEmpty())
         return;
-    label2_->setText(QStringLiteral("Status: Ready on Drive ") + root);
+    statusLabel_->setText(QStringLiteral("Status: Ready on Drive ") + root);
     const QString name = drives_.GetDriveName(root);
-    label3_->setText(QStringLiteral("Drive Selected: ") + shownText(name) + QStringLiteral(" (") + root + QLatin1Char(')'));
-    text1_->setText(name);
+    selectedLabel_->setText(QStringLiteral("Drive Selected: ") + shownText(name) + QStringLiteral(" (") + root
+                            + QLatin1Char(')'));
+    nameEdit_->setText(name);
     testDrive();
 }
 
@@ -234,37 +236,37 @@ void GetDrivePage::testDrive()
     const QString folder = root.isEmpty() ? QString() : ctx_.platform->volumes->toNative(root);
     if (probeWritable(folder, QStringLiteral("file.dat"), QByteArrayLiteral("test\r\n"))) {
         driveName_ = drives_.GetDriveName(root);
-        text1_->setEnabled(true);
+        nameEdit_->setEnabled(true);
         cursor.setPointer(Cursor::Default);
         return;
     }
-    text1_->clear();
-    text1_->setEnabled(false);
-    label2_->setText(kDriveNotReady);
-    label3_->setText(QStringLiteral("Drive Selected: ") + root);
+    nameEdit_->clear();
+    nameEdit_->setEnabled(false);
+    statusLabel_->setText(kDriveNotReady);
+    selectedLabel_->setText(QStringLiteral("Drive Selected: ") + root);
     cursor.setPointer(Cursor::Default);
-    command6_->setEnabled(false);
+    changeNameButton_->setEnabled(false);
 }
 
 void GetDrivePage::compareName()
 {
-    command6_->setEnabled(text1_->text().compare(driveName_, Qt::CaseInsensitive) != 0);
+    changeNameButton_->setEnabled(nameEdit_->text().compare(driveName_, Qt::CaseInsensitive) != 0);
 }
 
 void GetDrivePage::ChangeDriveName()
 {
-    const int position = im_->currentIndex();
+    const int position = driveCombo_->currentIndex();
     const QString root = selectedRoot();
     Dialogs& dialogs = *ctx_.platform->dialogs;
-    if (text1_->text().isEmpty()) {
+    if (nameEdit_->text().isEmpty()) {
         dialogs.message(window_, QStringLiteral("Error - No Name Set!"), QStringLiteral("Error!"),
                         Dialogs::Icon::Critical, Dialogs::Buttons::Ok);
-        text1_->setText(driveName_);
+        nameEdit_->setText(driveName_);
         return;
     }
     if (root.isEmpty())
         return;
-    const QString wanted = text1_->text();
+    const QString wanted = nameEdit_->text();
     if (wanted == drives_.GetDriveName(root))
         return;
     const auto answer = dialogs.message(window_, QStringLiteral("Change Drive name to ") + shownText(wanted) + QLatin1Char('?'),
@@ -274,17 +276,17 @@ void GetDrivePage::ChangeDriveName()
         return;
     drives_.SetDriveName(root, wanted, window_);
     RefreshDrives();
-    if (position >= 0 && position < im_->count())
-        im_->setCurrentIndex(position);  // a different entry runs SelectDrive through the picker
+    if (position >= 0 && position < driveCombo_->count())
+        driveCombo_->setCurrentIndex(position);  // a different entry runs SelectDrive through the picker
     changeRanSelect_ = false;
-    driveName_ = text1_->text();
-    command6_->setEnabled(false);
+    driveName_ = nameEdit_->text();
+    changeNameButton_->setEnabled(false);
 }
 
 void GetDrivePage::readinessCheck()
 {
     Dialogs& dialogs = *ctx_.platform->dialogs;
-    const QString status = label2_->text();
+    const QString status = statusLabel_->text();
     // Nothing selected (before the first listing) is treated like no drive at all.
     if (status == kNotReady || selectedRoot().isEmpty()) {
         dialogs.message(window_, QStringLiteral("Please plug-in your MP3 player!"), QStringLiteral("Error"),
@@ -296,7 +298,7 @@ void GetDrivePage::readinessCheck()
                         QStringLiteral("Error"), Dialogs::Icon::Exclamation, Dialogs::Buttons::Ok);
         return;
     }
-    if (text1_->text() != driveName_) {
+    if (nameEdit_->text() != driveName_) {
         ChangeDriveName();
         return;
     }
@@ -307,11 +309,11 @@ void GetDrivePage::readinessCheck()
 void GetDrivePage::holdWatch(bool held)
 {
     if (held) {
-        watchWasRunning_ = timer1_->isActive();
-        timer1_->stop();
+        watchWasRunning_ = watchTimer_->isActive();
+        watchTimer_->stop();
     } else if (watchWasRunning_) {
         watchWasRunning_ = false;
-        timer1_->start();
+        watchTimer_->start();
     }
 }
 
@@ -319,7 +321,7 @@ void GetDrivePage::watchTick()
 {
     if (drives_.CountDrives() != driveCount_)
         RefreshDrives();
-    if (label2_->text() == kNotReady && config_.hideLaterPages)
+    if (statusLabel_->text() == kNotReady && config_.hideLaterPages)
         config_.hideLaterPages();
     const QString root = selectedRoot();
     if (root.isEmpty())

@@ -74,19 +74,19 @@ private:
     bool watchWasRunning_ = false;
 
     QGroupBox* box_ = nullptr;
-    QLabel* label1_ = nullptr;
-    QComboBox* im_ = nullptr;
-    QLabel* label2_ = nullptr;
-    QPushButton* command1_ = nullptr;
-    QLabel* label3_ = nullptr;
-    QLabel* label4_ = nullptr;
-    QLineEdit* text1_ = nullptr;
-    QPushButton* command6_ = nullptr;
-    QFrame* frame0_ = nullptr;
-    QLabel* label7_ = nullptr;
-    QPushButton* command2_ = nullptr;
-    QPushButton* command4_ = nullptr;
-    QPushButton* command3_ = nullptr;
-    QLabel* image1_ = nullptr;
-    QTimer* timer1_ = nullptr;
+    QLabel* promptLabel_ = nullptr;  // Label1
+    QComboBox* driveCombo_ = nullptr;  // IM
+    QLabel* statusLabel_ = nullptr;  // Label2
+    QPushButton* refreshButton_ = nullptr;  // Command1
+    QLabel* selectedLabel_ = nullptr;  // Label3
+    QLabel* nameCaptionLabel_ = nullptr;  // Label4
+    QLineEdit* nameEdit_ = nullptr;  // Text1
+    QPushButton* changeNameButton_ = nullptr;  // Command6
+    QFrame* plugInCover_ = nullptr;  // Frame0
+    QLabel* plugInLabel_ = nullptr;  // Label7
+    QPushButton* backButton_ = nullptr;  // Command2
+    QPushButton* exitButton_ = nullptr;  // Command4
+    QPushButton* nextButton_ = nullptr;  // Command3
+    QLabel* illustration_ = nullptr;  // Image1
+    QTimer* watchTimer_ = nullptr;  // Timer1
 };
