@@ -34,7 +34,7 @@ Form1::Form1(const AppContext& context, QWidget* parent) : CopyWizard(context, p
 
 void Form1::beforeShowcontrol()
 {
-    frame3_->resetList();
+    copyListPage_->resetList();
 }
 
 QString Form1::GetDriveSize()
@@ -52,6 +52,6 @@ void Form1::driveAccepted(const QString& root)
 void Form1::completeReviewFacts(ReviewPage::Facts& f)
 {
     f.chosenDrive = selectedDrive_;
-    f.freeRoot = frame1_->selectedRoot();
+    f.freeRoot = drivePage_->selectedRoot();
     f.destinationLine = destination_->destinationText();
 }

@@ -66,13 +66,13 @@ void CopyListPage::dropped(const QStringList& natives)
 void CopyListPage::showDropTarget(bool on)
 {
     // A dashed frame around the list says it takes what hovers over it.
-    list1_->setStyleSheet(on ? QStringLiteral("QListWidget#List1 { border: 2px dashed #2878e6; background: #eef4fd; }")
-                             : QString());
+    copyList_->setStyleSheet(
+        on ? QStringLiteral("QListWidget#List1 { border: 2px dashed #2878e6; background: #eef4fd; }") : QString());
 }
 
 bool CopyListPage::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched != list1_->viewport())
+    if (watched != copyList_->viewport())
         return QFrame::eventFilter(watched, event);
     switch (event->type()) {
     case QEvent::MouseMove:

@@ -51,18 +51,18 @@ CopyListPage::CopyListPage(const AppContext& context, Config config, QWidget* wi
     caption->setObjectName(QStringLiteral("Label11"));
     caption->setGeometry(16, 62, 200, 18);
 
-    list1_ = new QListWidget(box_);
-    list1_->setObjectName(QStringLiteral("List1"));
-    list1_->setGeometry(16, 80, 420, 168);
-    list1_->setSelectionMode(QAbstractItemView::SingleSelection);
+    copyList_ = new QListWidget(box_);
+    copyList_->setObjectName(QStringLiteral("List1"));
+    copyList_->setGeometry(16, 80, 420, 168);
+    copyList_->setSelectionMode(QAbstractItemView::SingleSelection);
     // Measuring thousands of entries at once would hold the window still; in batches
     // events run between them.
-    list1_->setLayoutMode(QListView::Batched);
-    list1_->setMouseTracking(true);
-    list1_->viewport()->installEventFilter(this);
-    list1_->setAccessibleName(QStringLiteral("Copy List"));
-    list1_->setAcceptDrops(true);
-    list1_->setDragDropMode(QAbstractItemView::DropOnly);
+    copyList_->setLayoutMode(QListView::Batched);
+    copyList_->setMouseTracking(true);
+    copyList_->viewport()->installEventFilter(this);
+    copyList_->setAccessibleName(QStringLiteral("Copy List"));
+    copyList_->setAcceptDrops(true);
+    copyList_->setDragDropMode(QAbstractItemView::DropOnly);
 
     auto button = [this](const char* name, const QString& text, const QString& tip, const QPixmap& icon, int y) {
         auto* b = new QPushButton(QIcon(icon), text, box_);
@@ -71,48 +71,49 @@ CopyListPage::CopyListPage(const AppContext& context, Config config, QWidget* wi
         b->setGeometry(448, y, 161, 30);
         return b;
     };
-    auto* c16 = button("Command16", config_.addCaption,
-                       QStringLiteral("Click to add files to copy list. You may add multiple files from the same folder."),
-                       artAddFileIcon(16), 80);
-    auto* c17 = button("Command17", QStringLiteral("Erase File"), QStringLiteral("Remove selected file on list"),
-                       artRemoveIcon(16), 114);
-    auto* c18 = button("Command18", QStringLiteral("Clear List"), QStringLiteral("Remove all files from copy list."),
-                       artClearIcon(16), 148);
-    auto* c19 = button("Command19", QStringLiteral("Add from folder"), QStringLiteral("Add all files from a specific folder."),
-                       artAddFolderIcon(16), 182);
+    auto* addFileButton = button(
+        "Command16", config_.addCaption,
+        QStringLiteral("Click to add files to copy list. You may add multiple files from the same folder."),
+        artAddFileIcon(16), 80);
+    auto* eraseFileButton = button("Command17", QStringLiteral("Erase File"),
+                                   QStringLiteral("Remove selected file on list"), artRemoveIcon(16), 114);
+    auto* clearListButton = button("Command18", QStringLiteral("Clear List"),
+                                   QStringLiteral("Remove all files from copy list."), artClearIcon(16), 148);
+    auto* addFolderButton = button("Command19", QStringLiteral("Add from folder"),
+                                   QStringLiteral("Add all files from a specific folder."), artAddFolderIcon(16), 182);
 
-    label20_ = new QLabel(box_);
-    label20_->setObjectName(QStringLiteral("Label20"));
-    label20_->setGeometry(16, 252, 420, 20);
-    label20_->setFont(bold);
+    summaryLabel_ = new QLabel(box_);
+    summaryLabel_->setObjectName(QStringLiteral("Label20"));
+    summaryLabel_->setGeometry(16, 252, 420, 20);
+    summaryLabel_->setFont(bold);
 
-    p1_ = new QProgressBar(box_);
-    p1_->setObjectName(QStringLiteral("p1"));
-    p1_->setGeometry(16, 276, 310, 14);
-    p1_->setMinimum(0);
-    p1_->setMaximum(1);
-    p1_->setValue(0);
-    p1_->setTextVisible(false);
-    label19_ = new QLabel(box_);
-    label19_->setObjectName(QStringLiteral("Label19"));
-    label19_->setGeometry(16, 292, 316, 36);
-    label19_->setWordWrap(true);
+    usageBar_ = new QProgressBar(box_);
+    usageBar_->setObjectName(QStringLiteral("p1"));
+    usageBar_->setGeometry(16, 276, 310, 14);
+    usageBar_->setMinimum(0);
+    usageBar_->setMaximum(1);
+    usageBar_->setValue(0);
+    usageBar_->setTextVisible(false);
+    usageLabel_ = new QLabel(box_);
+    usageLabel_->setObjectName(QStringLiteral("Label19"));
+    usageLabel_->setGeometry(16, 292, 316, 36);
+    usageLabel_->setWordWrap(true);
 
     auto nav = [this](const char* name, const QString& text, const QString& tip, int x) {
         return makeButton(box_, QLatin1String(name), text, tip, QRect(x, 294, 85, 30));
     };
-    auto* c12 = nav("Command12", QStringLiteral("Back"), QStringLiteral("Go back"), 336);
-    auto* c15 = nav("Command15", QStringLiteral("Exit"), QStringLiteral("Exit this wizard"), 428);
-    auto* c13 = nav("Command13", QStringLiteral("Next"), QStringLiteral("Continue wizard's next step"), 520);
+    auto* backButton = nav("Command12", QStringLiteral("Back"), QStringLiteral("Go back"), 336);
+    auto* exitButton = nav("Command15", QStringLiteral("Exit"), QStringLiteral("Exit this wizard"), 428);
+    auto* nextButton = nav("Command13", QStringLiteral("Next"), QStringLiteral("Continue wizard's next step"), 520);
 
-    connect(c16, &QPushButton::clicked, this, &CopyListPage::AddFile);
-    connect(c17, &QPushButton::clicked, this, &CopyListPage::EraseFile);
-    connect(c18, &QPushButton::clicked, this, &CopyListPage::ClearList);
-    connect(c19, &QPushButton::clicked, this, &CopyListPage::AddFromFolder);
-    connect(c12, &QPushButton::clicked, this, [this] { if (config_.back) config_.back(); });
-    connect(c13, &QPushButton::clicked, this, [this] { if (config_.next) config_.next(); });
-    connect(c15, &QPushButton::clicked, this, [this] { if (config_.exit) config_.exit(); });
-    connect(list1_, &QListWidget::itemClicked, this, &CopyListPage::updateTooltip);
+    connect(addFileButton, &QPushButton::clicked, this, &CopyListPage::AddFile);
+    connect(eraseFileButton, &QPushButton::clicked, this, &CopyListPage::EraseFile);
+    connect(clearListButton, &QPushButton::clicked, this, &CopyListPage::ClearList);
+    connect(addFolderButton, &QPushButton::clicked, this, &CopyListPage::AddFromFolder);
+    connect(backButton, &QPushButton::clicked, this, [this] { if (config_.back) config_.back(); });
+    connect(nextButton, &QPushButton::clicked, this, [this] { if (config_.next) config_.next(); });
+    connect(exitButton, &QPushButton::clicked, this, [this] { if (config_.exit) config_.exit(); });
+    connect(copyList_, &QListWidget::itemClicked, this, &CopyListPage::updateTooltip);
     showModel();
 }
 
@@ -120,10 +121,10 @@ void CopyListPage::showModel()
 {
     // Each row is added filled: a change to a listed item is a signal the view handles.
     connect(&model_, &CopyListModel::added, this,
-            [this](int row) { list1_->addItem(shownText(model_.at(row).letter)); });
-    connect(&model_, &CopyListModel::erased, this, [this](int row) { delete list1_->takeItem(row); });
-    connect(&model_, &CopyListModel::cleared, list1_, &QListWidget::clear);
-    connect(&model_, &CopyListModel::summaryChanged, label20_, &QLabel::setText);
+            [this](int row) { copyList_->addItem(shownText(model_.at(row).letter)); });
+    connect(&model_, &CopyListModel::erased, this, [this](int row) { delete copyList_->takeItem(row); });
+    connect(&model_, &CopyListModel::cleared, copyList_, &QListWidget::clear);
+    connect(&model_, &CopyListModel::summaryChanged, summaryLabel_, &QLabel::setText);
 }
 
 QString CopyListPage::title() const
@@ -188,16 +189,16 @@ void CopyListPage::addFiles(const QStringList& files)
 
 void CopyListPage::EraseFile()
 {
-    const QList<QListWidgetItem*> selected = list1_->selectedItems();
+    const QList<QListWidgetItem*> selected = copyList_->selectedItems();
     if (selected.isEmpty()) {
         ctx_.platform->dialogs->message(window_, QStringLiteral("Please select a file!"),
                                         QStringLiteral("Delete file from list - Error!"), Dialogs::Icon::Critical,
                                         Dialogs::Buttons::Ok);
         return;
     }
-    model_.erase(list1_->row(selected.first()));
-    list1_->clearSelection();
-    list1_->setCurrentRow(-1);
+    model_.erase(copyList_->row(selected.first()));
+    copyList_->clearSelection();
+    copyList_->setCurrentRow(-1);
 }
 
 void CopyListPage::ClearList()
@@ -271,13 +272,13 @@ void CopyListPage::setUsage(const Module2::Usage& usage)
 {
     // A maximum of 0 would turn the bar into a busy indicator.
     const int maximum = usage.maximum > 0 ? usage.maximum : 1;
-    p1_->setMaximum(maximum);
-    p1_->setValue(usage.maximum > 0 ? qBound(0, usage.value, maximum) : 0);
-    label19_->setText(usage.caption);
+    usageBar_->setMaximum(maximum);
+    usageBar_->setValue(usage.maximum > 0 ? qBound(0, usage.value, maximum) : 0);
+    usageLabel_->setText(usage.caption);
 }
 
 void CopyListPage::updateTooltip()
 {
-    const QListWidgetItem* it = list1_->selectedItems().isEmpty() ? nullptr : list1_->selectedItems().first();
-    list1_->setToolTip(plainToolTip(QStringLiteral("Selected file: ") + (it ? it->text() : QString())));
+    const QListWidgetItem* it = copyList_->selectedItems().isEmpty() ? nullptr : copyList_->selectedItems().first();
+    copyList_->setToolTip(plainToolTip(QStringLiteral("Selected file: ") + (it ? it->text() : QString())));
 }

@@ -61,7 +61,7 @@ public:
     QString listSizeText() const { return model_.sizeText(); }
     QString title() const;
     // List1; the copy run selects the entry it copies.
-    QListWidget* list() const { return list1_; }
+    QListWidget* list() const { return copyList_; }
     // What the copy run copies.
     const CopyListModel& model() const { return model_; }
 
@@ -85,8 +85,8 @@ private:
 
     QGroupBox* box_ = nullptr;
     QLabel* heading_ = nullptr;
-    QListWidget* list1_ = nullptr;
-    QLabel* label20_ = nullptr;
-    QProgressBar* p1_ = nullptr;
-    QLabel* label19_ = nullptr;
+    QListWidget* copyList_ = nullptr;  // List1
+    QLabel* summaryLabel_ = nullptr;  // Label20
+    QProgressBar* usageBar_ = nullptr;  // p1
+    QLabel* usageLabel_ = nullptr;  // Label19
 };

@@ -42,19 +42,19 @@ CopyRunPage::CopyRunPage(const AppContext& context, Config config, QWidget* wind
     box_ = new QGroupBox(config_.caption, this);
     box_->setGeometry(0, 0, GetDrivePage::kWidth, GetDrivePage::kHeight);
 
-    auto* image4 = new QLabel(box_);
-    image4->setObjectName(QStringLiteral("Image4"));
-    image4->setPixmap(artCopyPicture(110, 110));
-    image4->setGeometry(16, 30, 110, 110);
-    image4->setAccessibleName(QStringLiteral("File copy"));
+    auto* copyPicture = new QLabel(box_);
+    copyPicture->setObjectName(QStringLiteral("Image4"));
+    copyPicture->setPixmap(artCopyPicture(110, 110));
+    copyPicture->setGeometry(16, 30, 110, 110);
+    copyPicture->setAccessibleName(QStringLiteral("File copy"));
 
-    label28_ = new QLabel(QStringLiteral("Your files are now being copyed"), box_);
-    label28_->setObjectName(QStringLiteral("Label28"));
-    label28_->setGeometry(140, 26, 469, 28);
-    QFont heading = label28_->font();
+    headingLabel_ = new QLabel(QStringLiteral("Your files are now being copyed"), box_);
+    headingLabel_->setObjectName(QStringLiteral("Label28"));
+    headingLabel_->setGeometry(140, 26, 469, 28);
+    QFont heading = headingLabel_->font();
     heading.setBold(true);
     heading.setPointSizeF(heading.pointSizeF() * 1.2);
-    label28_->setFont(heading);
+    headingLabel_->setFont(heading);
 
     auto line = [this](int y) {
         auto* l = new QFrame(box_);
@@ -65,46 +65,46 @@ CopyRunPage::CopyRunPage(const AppContext& context, Config config, QWidget* wind
     line(58);
     line(284);
 
-    auto* frame9 = new QGroupBox(QStringLiteral("File Copy"), box_);
-    frame9->setObjectName(QStringLiteral("Frame9"));
-    frame9->setGeometry(140, 64, 469, 214);
+    auto* fileCopyGroup = new QGroupBox(QStringLiteral("File Copy"), box_);
+    fileCopyGroup->setObjectName(QStringLiteral("Frame9"));
+    fileCopyGroup->setGeometry(140, 64, 469, 214);
 
-    m_ = new Animation(frame9);
-    m_->setObjectName(QStringLiteral("m"));
-    m_->setGeometry(12, 22, 445, 60);
+    copyAnimation_ = new Animation(fileCopyGroup);
+    copyAnimation_->setObjectName(QStringLiteral("m"));
+    copyAnimation_->setGeometry(12, 22, 445, 60);
 
-    label23_ = new QLabel(QStringLiteral("Copying: "), frame9);
-    label23_->setObjectName(QStringLiteral("Label23"));
-    label23_->setTextFormat(Qt::PlainText);
-    label23_->setGeometry(12, 86, 445, 20);
+    copyingLabel_ = new QLabel(QStringLiteral("Copying: "), fileCopyGroup);
+    copyingLabel_->setObjectName(QStringLiteral("Label23"));
+    copyingLabel_->setTextFormat(Qt::PlainText);
+    copyingLabel_->setGeometry(12, 86, 445, 20);
 
-    label21_ = new QLabel(QStringLiteral("Current File: 0% Complete"), frame9);
-    label21_->setObjectName(QStringLiteral("Label21"));
-    label21_->setGeometry(12, 108, 445, 18);
-    p3_ = new QProgressBar(frame9);
-    p3_->setObjectName(QStringLiteral("p3"));
-    p3_->setRange(0, 100);
-    p3_->setValue(0);
-    p3_->setTextVisible(false);
-    p3_->setGeometry(12, 128, 445, 16);
+    currentFileLabel_ = new QLabel(QStringLiteral("Current File: 0% Complete"), fileCopyGroup);
+    currentFileLabel_->setObjectName(QStringLiteral("Label21"));
+    currentFileLabel_->setGeometry(12, 108, 445, 18);
+    currentFileBar_ = new QProgressBar(fileCopyGroup);
+    currentFileBar_->setObjectName(QStringLiteral("p3"));
+    currentFileBar_->setRange(0, 100);
+    currentFileBar_->setValue(0);
+    currentFileBar_->setTextVisible(false);
+    currentFileBar_->setGeometry(12, 128, 445, 16);
 
-    label22_ = new QLabel(QStringLiteral("Overall progress: 0% Complete"), frame9);
-    label22_->setObjectName(QStringLiteral("Label22"));
-    label22_->setGeometry(12, 148, 445, 18);
-    p2_ = new QProgressBar(frame9);
-    p2_->setObjectName(QStringLiteral("p2"));
-    p2_->setRange(0, 100);
-    p2_->setValue(0);
-    p2_->setTextVisible(false);
-    p2_->setGeometry(12, 168, 445, 16);
+    overallLabel_ = new QLabel(QStringLiteral("Overall progress: 0% Complete"), fileCopyGroup);
+    overallLabel_->setObjectName(QStringLiteral("Label22"));
+    overallLabel_->setGeometry(12, 148, 445, 18);
+    overallBar_ = new QProgressBar(fileCopyGroup);
+    overallBar_->setObjectName(QStringLiteral("p2"));
+    overallBar_->setRange(0, 100);
+    overallBar_->setValue(0);
+    overallBar_->setTextVisible(false);
+    overallBar_->setGeometry(12, 168, 445, 16);
 
-    auto* c20 = new QPushButton(QStringLiteral("Open folder"), frame9);
-    c20->setObjectName(QStringLiteral("Command20"));
-    c20->setToolTip(QStringLiteral("Click to open the folder where the files are being moved to"));
-    c20->setIcon(QIcon(artFolderOpenIcon(16)));
-    c20->setGeometry(12, 188, 120, 24);
+    auto* openFolderButton = new QPushButton(QStringLiteral("Open folder"), fileCopyGroup);
+    openFolderButton->setObjectName(QStringLiteral("Command20"));
+    openFolderButton->setToolTip(QStringLiteral("Click to open the folder where the files are being moved to"));
+    openFolderButton->setIcon(QIcon(artFolderOpenIcon(16)));
+    openFolderButton->setGeometry(12, 188, 120, 24);
 
-    eject_ = new QPushButton(QStringLiteral("Eject"), frame9);
+    eject_ = new QPushButton(QStringLiteral("Eject"), fileCopyGroup);
     eject_->setObjectName(QStringLiteral("cmdEject"));
     eject_->setToolTip(QStringLiteral("Eject the drive the files were copied to, so that it can be unplugged safely"));
     eject_->setIcon(QIcon(artEjectIcon(16)));
@@ -125,7 +125,7 @@ CopyRunPage::CopyRunPage(const AppContext& context, Config config, QWidget* wind
     connect(back_, &QPushButton::clicked, this, &CopyRunPage::back);
     connect(exit_, &QPushButton::clicked, this, &CopyRunPage::exitClicked);
     connect(finish_, &QPushButton::clicked, this, [this] { if (config_.finish) config_.finish(); });
-    connect(c20, &QPushButton::clicked, this, &CopyRunPage::openFolder);
+    connect(openFolderButton, &QPushButton::clicked, this, &CopyRunPage::openFolder);
 }
 
 QString CopyRunPage::title() const
@@ -135,7 +135,7 @@ QString CopyRunPage::title() const
 
 bool CopyRunPage::runInProgress() const
 {
-    return p2_->value() != p2_->maximum();
+    return overallBar_->value() != overallBar_->maximum();
 }
 
 bool CopyRunPage::finishEnabled() const
@@ -145,10 +145,10 @@ bool CopyRunPage::finishEnabled() const
 
 void CopyRunPage::start()
 {
-    m_->setAutoPlay(true);
-    m_->Open(programFile(ctx_.platform->programFolder, QStringLiteral("\\Data\\FILECOPY.gif")));
-    m_->setAutoPlay(true);
-    m_->setVisible(true);
+    copyAnimation_->setAutoPlay(true);
+    copyAnimation_->Open(programFile(ctx_.platform->programFolder, QStringLiteral("\\Data\\FILECOPY.gif")));
+    copyAnimation_->setAutoPlay(true);
+    copyAnimation_->setVisible(true);
     startcopys();
 }
 
@@ -166,8 +166,10 @@ void CopyRunPage::startcopys()
 
 void CopyRunPage::SetPP()
 {
-    const int percent = p3_->maximum() > 0 ? int(qint64(p3_->value()) * 100 / p3_->maximum()) : 0;
-    label21_->setText(QStringLiteral("Current File: ") + QString::number(percent) + QStringLiteral("% Complete"));
+    const int maximum = currentFileBar_->maximum();
+    const int percent = maximum > 0 ? int(qint64(currentFileBar_->value()) * 100 / maximum) : 0;
+    currentFileLabel_->setText(QStringLiteral("Current File: ") + QString::number(percent)
+                               + QStringLiteral("% Complete"));
 }
 
 bool CopyRunPage::askStop()
@@ -236,47 +238,47 @@ void CopyRunPage::begin(int count)
 {
     config_.list->list()->setCurrentRow(0);
     eject_->setEnabled(false);
-    p2_->setValue(0);
+    overallBar_->setValue(0);
     // A maximum of 0 would be a busy bar; Copy never starts an empty list anyway.
-    p2_->setMaximum(qMax(count, 1));
+    overallBar_->setMaximum(qMax(count, 1));
 }
 
 void CopyRunPage::startFile(int i, const QString& copyingText)
 {
     config_.list->list()->setCurrentRow(i);
-    label23_->setText(copyingText);
+    copyingLabel_->setText(copyingText);
     ctx_.platform->cursor->setPointer(Cursor::Hourglass);
 }
 
 void CopyRunPage::setCurrentPercent(int percent)
 {
-    p3_->setValue(qBound(0, percent, 100));
+    currentFileBar_->setValue(qBound(0, percent, 100));
     SetPP();
 }
 
 void CopyRunPage::fileDone(int overallValue, int overallMaximum, const QString& overallText)
 {
     Q_UNUSED(overallMaximum);
-    p3_->setValue(0);
+    currentFileBar_->setValue(0);
     ctx_.platform->cursor->setPointer(Cursor::Default);
-    p2_->setValue(qMin(overallValue, p2_->maximum()));
-    label22_->setText(overallText);
+    overallBar_->setValue(qMin(overallValue, overallBar_->maximum()));
+    overallLabel_->setText(overallText);
 }
 
 void CopyRunPage::completed(const QString& reportTitle, const QString& report, int notCopied, int count)
 {
-    p3_->setValue(p3_->maximum());
+    currentFileBar_->setValue(currentFileBar_->maximum());
     if (notCopied <= 0) {
-        label23_->setText(QStringLiteral("File copy complete!"));
+        copyingLabel_->setText(QStringLiteral("File copy complete!"));
     } else {
         // A run that lost files must not read as a complete one.
-        label23_->setText(notCopiedText(notCopied, count));
-        label22_->setText(QStringLiteral("Overall progress: ") + QString::number(count - notCopied) + QStringLiteral(" of ")
-                          + QString::number(count) + QStringLiteral(" files copied"));
+        copyingLabel_->setText(notCopiedText(notCopied, count));
+        overallLabel_->setText(QStringLiteral("Overall progress: ") + QString::number(count - notCopied)
+                               + QStringLiteral(" of ") + QString::number(count) + QStringLiteral(" files copied"));
     }
-    label28_->setText(QStringLiteral("Press Finish to exit this wizard"));
-    m_->Stop();
-    m_->setVisible(false);
+    headingLabel_->setText(QStringLiteral("Press Finish to exit this wizard"));
+    copyAnimation_->Stop();
+    copyAnimation_->setVisible(false);
     finish_->setEnabled(true);
     exit_->setEnabled(false);
     back_->setText(QStringLiteral("Recopy"));
@@ -294,9 +296,9 @@ void CopyRunPage::stopped()
 {
     if (config_.backToReview)
         config_.backToReview();
-    p2_->setValue(0);
-    p3_->setValue(0);
-    m_->setVisible(true);
+    overallBar_->setValue(0);
+    currentFileBar_->setValue(0);
+    copyAnimation_->setVisible(true);
 }
 
 void CopyRunPage::leave()

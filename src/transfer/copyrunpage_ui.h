@@ -53,7 +53,7 @@ public:
     bool runInProgress() const;
     bool finishEnabled() const;
     QString title() const;
-    Animation* animation() const { return m_; }
+    Animation* animation() const { return copyAnimation_; }
 
 private:
     void back();
@@ -80,13 +80,13 @@ private:
     QWidget* window_;
 
     QGroupBox* box_ = nullptr;
-    QLabel* label28_ = nullptr;
-    Animation* m_ = nullptr;
-    QProgressBar* p2_ = nullptr;
-    QProgressBar* p3_ = nullptr;
-    QLabel* label23_ = nullptr;
-    QLabel* label22_ = nullptr;
-    QLabel* label21_ = nullptr;
+    QLabel* headingLabel_ = nullptr;  // Label28
+    Animation* copyAnimation_ = nullptr;  // m
+    QProgressBar* overallBar_ = nullptr;  // p2
+    QProgressBar* currentFileBar_ = nullptr;  // p3
+    QLabel* copyingLabel_ = nullptr;  // Label23
+    QLabel* overallLabel_ = nullptr;  // Label22
+    QLabel* currentFileLabel_ = nullptr;  // Label21
     QPushButton* back_ = nullptr;
     QPushButton* finish_ = nullptr;
     QPushButton* exit_ = nullptr;

@@ -29,128 +29,128 @@ void CopyWizard::build(Setup setup, QWidget* destinationPage)
     setWindowTitle(setup.windowTitle);
     exitQuestion_ = setup.exitQuestion;
 
-    GetDrivePage::Config c1;
-    c1.caption = setup.getDriveCaption;
-    c1.changeTooltip = QStringLiteral("Update all drives");
-    c1.chosenDrive = [this] { return chosenDrive(); };
-    c1.hideLaterPages = [this] { hideLaterPages(); };
-    c1.next = [this](const QString& root) { driveAccepted(root); };
-    c1.exit = [this] { ConfirmExit(); };
-    frame1_ = new GetDrivePage(ctx_, c1, this);
-    frame2_ = destinationPage;
+    GetDrivePage::Config driveConfig;
+    driveConfig.caption = setup.getDriveCaption;
+    driveConfig.changeTooltip = QStringLiteral("Update all drives");
+    driveConfig.chosenDrive = [this] { return chosenDrive(); };
+    driveConfig.hideLaterPages = [this] { hideLaterPages(); };
+    driveConfig.next = [this](const QString& root) { driveAccepted(root); };
+    driveConfig.exit = [this] { ConfirmExit(); };
+    drivePage_ = new GetDrivePage(ctx_, driveConfig, this);
+    destinationPage_ = destinationPage;
 
-    CopyListPage::Config& c3 = setup.list;
-    c3.back = [this] { stack_.hide(frame3_); };
-    c3.next = [this] { copyListNext(); };
-    c3.exit = [this] { ConfirmExit(); };
-    frame3_ = new CopyListPage(ctx_, c3, this);
+    CopyListPage::Config& listConfig = setup.list;
+    listConfig.back = [this] { stack_.hide(copyListPage_); };
+    listConfig.next = [this] { copyListNext(); };
+    listConfig.exit = [this] { ConfirmExit(); };
+    copyListPage_ = new CopyListPage(ctx_, listConfig, this);
 
-    ReviewPage::Config& c4 = setup.review;
-    c4.back = [this] { stack_.hide(frame4_); };
-    c4.copy = [this] { startCopy(); };
-    c4.exit = [this] { ConfirmExit(); };
-    frame4_ = new ReviewPage(ctx_, c4, this);
+    ReviewPage::Config& reviewConfig = setup.review;
+    reviewConfig.back = [this] { stack_.hide(reviewPage_); };
+    reviewConfig.copy = [this] { startCopy(); };
+    reviewConfig.exit = [this] { ConfirmExit(); };
+    reviewPage_ = new ReviewPage(ctx_, reviewConfig, this);
 
-    CopyRunPage::Config& c7 = setup.run;
-    c7.list = frame3_;
-    c7.flags = &flags_;
-    c7.backToReview = [this] { stack_.hide(frame7_); };
-    c7.finish = [this] {
+    CopyRunPage::Config& runConfig = setup.run;
+    runConfig.list = copyListPage_;
+    runConfig.flags = &flags_;
+    runConfig.backToReview = [this] { stack_.hide(copyRunPage_); };
+    runConfig.finish = [this] {
         ctx_.main->Show();
         close();
     };
-    c7.exitNow = c7.finish;
-    c7.leave = [this] {
+    runConfig.exitNow = runConfig.finish;
+    runConfig.leave = [this] {
         ctx_.main->Show();
         closeAfterRun_ = true;
         hide();
     };
-    frame7_ = new CopyRunPage(ctx_, c7, this);
+    copyRunPage_ = new CopyRunPage(ctx_, runConfig, this);
 
-    imhelp_ = new QPushButton(this);
-    imhelp_->setObjectName(QStringLiteral("imhelp"));
-    imhelp_->setToolTip(QStringLiteral("Click for Help"));
-    imhelp_->setAccessibleName(QStringLiteral("Click for Help"));
-    makeAccessibleLayer(imhelp_);  // the copying page covers it
-    imhelp_->setFlat(true);
-    imhelp_->setIcon(QIcon(artHelpButton()));
-    imhelp_->setIconSize(QSize(33, 37));
-    imhelp_->setGeometry(kMargin + GetDrivePage::kWidth - 45, kMargin + 6, 37, 41);
-    connect(imhelp_, &QPushButton::clicked, this, [help = setup.help] { help(); });
+    helpButton_ = new QPushButton(this);
+    helpButton_->setObjectName(QStringLiteral("imhelp"));
+    helpButton_->setToolTip(QStringLiteral("Click for Help"));
+    helpButton_->setAccessibleName(QStringLiteral("Click for Help"));
+    makeAccessibleLayer(helpButton_);  // the copying page covers it
+    helpButton_->setFlat(true);
+    helpButton_->setIcon(QIcon(artHelpButton()));
+    helpButton_->setIconSize(QSize(33, 37));
+    helpButton_->setGeometry(kMargin + GetDrivePage::kWidth - 45, kMargin + 6, 37, 41);
+    connect(helpButton_, &QPushButton::clicked, this, [help = setup.help] { help(); });
 
     // Created bottom to top, so the stacking order is fixed.
-    for (QWidget* f : {static_cast<QWidget*>(frame1_), frame2_, static_cast<QWidget*>(frame3_),
-                       static_cast<QWidget*>(frame4_), static_cast<QWidget*>(frame7_)}) {
+    for (QWidget* f : {static_cast<QWidget*>(drivePage_), destinationPage_, static_cast<QWidget*>(copyListPage_),
+                       static_cast<QWidget*>(reviewPage_), static_cast<QWidget*>(copyRunPage_)}) {
         f->move(kMargin, kMargin);
         // Opaque, so a page never shows the one it covers through it.
         f->setAutoFillBackground(true);
-        f->setVisible(f == frame1_);
-        if (f == frame7_ && !setup.helpAboveCopyingPage)
-            imhelp_->raise();
+        f->setVisible(f == drivePage_);
+        if (f == copyRunPage_ && !setup.helpAboveCopyingPage)
+            helpButton_->raise();
         stack_.add(f);
     }
     if (setup.helpAboveCopyingPage)
-        imhelp_->raise();
+        helpButton_->raise();
 }
 
 void CopyWizard::showcontrol()
 {
     beforeShowcontrol();
-    frame1_->showcontrol();
+    drivePage_->showcontrol();
 }
 
 FixedBytes CopyWizard::listTotalBytes() const
 {
-    return frame3_->listTotalBytes();
+    return copyListPage_->listTotalBytes();
 }
 
 QString CopyWizard::listSizeText() const
 {
-    return frame3_->listSizeText();
+    return copyListPage_->listSizeText();
 }
 
 void CopyWizard::startcopys()
 {
-    frame7_->startcopys();
+    copyRunPage_->startcopys();
 }
 
 void CopyWizard::SetPP()
 {
-    frame7_->SetPP();
+    copyRunPage_->SetPP();
 }
 
 void CopyWizard::hideLaterPages()
 {
-    stack_.hide(frame2_);
-    stack_.hide(frame3_);
-    stack_.hide(frame4_);
+    stack_.hide(destinationPage_);
+    stack_.hide(copyListPage_);
+    stack_.hide(reviewPage_);
 }
 
 void CopyWizard::showCopyList(const QString& usageRoot, const QString& shownRoot)
 {
-    stack_.show(frame3_);
-    frame3_->setUsage(drives_.usage(usageRoot, shownRoot));
+    stack_.show(copyListPage_);
+    copyListPage_->setUsage(drives_.usage(usageRoot, shownRoot));
 }
 
 void CopyWizard::copyListNext()
 {
     ReviewPage::Facts f;
-    f.count = frame3_->count();
-    f.listTotalBytes = frame3_->listTotalBytes();
-    f.listSizeText = frame3_->listSizeText();
-    f.driveRoot = frame1_->selectedRoot();
-    f.driveName = frame1_->nameBoxText();
+    f.count = copyListPage_->count();
+    f.listTotalBytes = copyListPage_->listTotalBytes();
+    f.listSizeText = copyListPage_->listSizeText();
+    f.driveRoot = drivePage_->selectedRoot();
+    f.driveName = drivePage_->nameBoxText();
     completeReviewFacts(f);
-    if (frame4_->fill(f))
-        stack_.show(frame4_);
+    if (reviewPage_->fill(f))
+        stack_.show(reviewPage_);
 }
 
 void CopyWizard::startCopy()
 {
-    stack_.show(frame7_);
+    stack_.show(copyRunPage_);
     const QPointer<CopyWizard> self(this);
     runOnStack_ = true;
-    frame7_->start();
+    copyRunPage_->start();
     if (!self)
         return;
     runOnStack_ = false;
@@ -189,12 +189,12 @@ void CopyWizard::letClose(QCloseEvent* event)
 
 void CopyWizard::closeEvent(QCloseEvent* event)
 {
-    if (frame7_->finishEnabled() || flags_.exitConfirmed == 1) {
+    if (copyRunPage_->finishEnabled() || flags_.exitConfirmed == 1) {
         ctx_.main->Show();
         letClose(event);
         return;
     }
-    if (!frame7_->isHidden()) {
+    if (!copyRunPage_->isHidden()) {
         if (!askYesNo(QStringLiteral("Stop copy process? If you click yes, file copy process will stop after this "
                                      "file has finished copying."),
                       QStringLiteral("Back?"))) {

@@ -70,12 +70,12 @@ protected:
     Module2 drives_;
     PageStack stack_;
     WizardFlags flags_;
-    GetDrivePage* frame1_ = nullptr;
-    QWidget* frame2_ = nullptr;
-    CopyListPage* frame3_ = nullptr;
-    ReviewPage* frame4_ = nullptr;
-    CopyRunPage* frame7_ = nullptr;
-    QPushButton* imhelp_ = nullptr;
+    GetDrivePage* drivePage_ = nullptr;  // Frame1
+    QWidget* destinationPage_ = nullptr;  // Frame2
+    CopyListPage* copyListPage_ = nullptr;  // Frame3
+    ReviewPage* reviewPage_ = nullptr;  // Frame4
+    CopyRunPage* copyRunPage_ = nullptr;  // Frame7
+    QPushButton* helpButton_ = nullptr;  // imhelp
 
 private:
     void copyListNext();

@@ -38,13 +38,13 @@ ReviewPage::ReviewPage(const AppContext& context, Config config, QWidget* window
     box_ = new QGroupBox(config_.caption, this);
     box_->setGeometry(0, 0, GetDrivePage::kWidth, GetDrivePage::kHeight);
 
-    auto* label12 = new QLabel(config_.heading, box_);
-    label12->setObjectName(QStringLiteral("Label12"));
-    label12->setGeometry(16, 22, 540, 30);
-    label12->setWordWrap(true);
-    QFont bold = label12->font();
+    auto* headingLabel = new QLabel(config_.heading, box_);
+    headingLabel->setObjectName(QStringLiteral("Label12"));
+    headingLabel->setGeometry(16, 22, 540, 30);
+    headingLabel->setWordWrap(true);
+    QFont bold = headingLabel->font();
     bold.setBold(true);
-    label12->setFont(bold);
+    headingLabel->setFont(bold);
 
     auto group = [this](const char* name, const QString& title, const QRect& r, const QPixmap& picture) {
         auto* g = new QGroupBox(title, box_);
@@ -62,8 +62,9 @@ ReviewPage::ReviewPage(const AppContext& context, Config config, QWidget* window
         pic->setAccessibleName(title);
         return g;
     };
-    QGroupBox* frame6 = group("Frame6", QStringLiteral("Drive Details"), QRect(16, 56, 593, 92), artReviewDrive(48));
-    QGroupBox* frame5 =
+    QGroupBox* driveDetails =
+        group("Frame6", QStringLiteral("Drive Details"), QRect(16, 56, 593, 92), artReviewDrive(48));
+    QGroupBox* fileDetails =
         group("Frame5", QStringLiteral("Files to Copy Details"), QRect(16, 154, 593, 130), artReviewFiles(48));
 
     auto label = [](QGroupBox* g, const char* name, const QString& text, int y) {
@@ -74,26 +75,26 @@ ReviewPage::ReviewPage(const AppContext& context, Config config, QWidget* window
         setTextColour(l, kWhite);
         return l;
     };
-    label16_ = label(frame6, "Label16", QStringLiteral("Name:"), 20);
-    label15_ = label(frame6, "Label15", QStringLiteral("Drive: "), 42);
-    label14_ = label(frame6, "Label14", QStringLiteral("Size:"), 64);
-    label18_ = label(frame5, "Label18", QStringLiteral("Destination: "), 20);
-    label17_ = label(frame5, "Label17", QStringLiteral("Number of files:"), 44);
-    label13_ = label(frame5, "Label13", QStringLiteral("Avaliable Space:"), 68);
-    label10_ = label(frame5, "Label10", QStringLiteral("Drive Space Required:"), 92);
-    QFont b10 = label10_->font();
-    b10.setBold(true);
-    label10_->setFont(b10);
+    nameLabel_ = label(driveDetails, "Label16", QStringLiteral("Name:"), 20);
+    driveLabel_ = label(driveDetails, "Label15", QStringLiteral("Drive: "), 42);
+    sizeLabel_ = label(driveDetails, "Label14", QStringLiteral("Size:"), 64);
+    destinationLabel_ = label(fileDetails, "Label18", QStringLiteral("Destination: "), 20);
+    countLabel_ = label(fileDetails, "Label17", QStringLiteral("Number of files:"), 44);
+    availableLabel_ = label(fileDetails, "Label13", QStringLiteral("Avaliable Space:"), 68);
+    requiredLabel_ = label(fileDetails, "Label10", QStringLiteral("Drive Space Required:"), 92);
+    QFont requiredFont = requiredLabel_->font();
+    requiredFont.setBold(true);
+    requiredLabel_->setFont(requiredFont);
 
     auto nav = [this](const char* name, const QString& text, const QString& tip, int x) {
         return makeButton(box_, QLatin1String(name), text, tip, QRect(x, 294, 85, 30));
     };
-    auto* c24 = nav("Command24", QStringLiteral("Back"), QStringLiteral("Go back"), 336);
-    auto* c22 = nav("Command22", QStringLiteral("Exit"), QStringLiteral("Exit this wizard"), 428);
-    auto* c23 = nav("Command23", config_.copyCaption, config_.copyTooltip, 520);
-    connect(c24, &QPushButton::clicked, this, [this] { if (config_.back) config_.back(); });
-    connect(c22, &QPushButton::clicked, this, [this] { if (config_.exit) config_.exit(); });
-    connect(c23, &QPushButton::clicked, this, [this] {
+    auto* backButton = nav("Command24", QStringLiteral("Back"), QStringLiteral("Go back"), 336);
+    auto* exitButton = nav("Command22", QStringLiteral("Exit"), QStringLiteral("Exit this wizard"), 428);
+    auto* copyButton = nav("Command23", config_.copyCaption, config_.copyTooltip, 520);
+    connect(backButton, &QPushButton::clicked, this, [this] { if (config_.back) config_.back(); });
+    connect(exitButton, &QPushButton::clicked, this, [this] { if (config_.exit) config_.exit(); });
+    connect(copyButton, &QPushButton::clicked, this, [this] {
         if (checkCopy() && config_.copy)
             config_.copy();
     });
@@ -106,7 +107,7 @@ QString ReviewPage::title() const
 
 QColor ReviewPage::fitColour() const
 {
-    return label10_->palette().color(QPalette::WindowText);
+    return requiredLabel_->palette().color(QPalette::WindowText);
 }
 
 bool ReviewPage::fill(const Facts& f)
@@ -121,19 +122,19 @@ bool ReviewPage::fill(const Facts& f)
     FixedBytes free = 0;
     fitKnown_ = drives_.DriveFreeBytes(f.freeRoot, &free);
     if (fitKnown_)
-        setTextColour(label10_, f.listTotalBytes > free ? kRed : kWhite);
+        setTextColour(requiredLabel_, f.listTotalBytes > free ? kRed : kWhite);
     else
-        setTextColour(label10_, kUnknown);
+        setTextColour(requiredLabel_, kUnknown);
     count_ = f.count;
 
-    label10_->setText(QStringLiteral("Drive Space Required: ") + f.listSizeText);
-    label15_->setText(QStringLiteral("Drive: ") + f.driveRoot);
-    label16_->setText(QStringLiteral("Name: ") + shownText(f.driveName));
-    label14_->setText(QStringLiteral("Size: ") + drives_.sizeOfDrive(f.chosenDrive));
-    label13_->setText(QStringLiteral("Avaliable Space: ")
-                      + (fitKnown_ ? drives_.spaceLeftOn(f.freeRoot) : QStringLiteral("cannot be read")));
-    label18_->setText(f.destinationLine);
-    label17_->setText(QStringLiteral("Number of files to copy: ") + QString::number(f.count));
+    requiredLabel_->setText(QStringLiteral("Drive Space Required: ") + f.listSizeText);
+    driveLabel_->setText(QStringLiteral("Drive: ") + f.driveRoot);
+    nameLabel_->setText(QStringLiteral("Name: ") + shownText(f.driveName));
+    sizeLabel_->setText(QStringLiteral("Size: ") + drives_.sizeOfDrive(f.chosenDrive));
+    availableLabel_->setText(QStringLiteral("Avaliable Space: ")
+                             + (fitKnown_ ? drives_.spaceLeftOn(f.freeRoot) : QStringLiteral("cannot be read")));
+    destinationLabel_->setText(f.destinationLine);
+    countLabel_->setText(QStringLiteral("Number of files to copy: ") + QString::number(f.count));
     return true;
 }
 

@@ -66,11 +66,11 @@ private:
     bool fitKnown_ = false;
 
     QGroupBox* box_ = nullptr;
-    QLabel* label10_ = nullptr;
-    QLabel* label13_ = nullptr;
-    QLabel* label14_ = nullptr;
-    QLabel* label15_ = nullptr;
-    QLabel* label16_ = nullptr;
-    QLabel* label17_ = nullptr;
-    QLabel* label18_ = nullptr;
+    QLabel* requiredLabel_ = nullptr;  // Label10
+    QLabel* availableLabel_ = nullptr;  // Label13
+    QLabel* sizeLabel_ = nullptr;  // Label14
+    QLabel* driveLabel_ = nullptr;  // Label15
+    QLabel* nameLabel_ = nullptr;  // Label16
+    QLabel* countLabel_ = nullptr;  // Label17
+    QLabel* destinationLabel_ = nullptr;  // Label18
 };

@@ -26,7 +26,7 @@ Form3::Form3(const AppContext& context, QWidget* parent) : CopyWizard(context, p
     s.list.heading = QStringLiteral("Now click add files to get the files from your drive");
     s.list.addCaption = QStringLiteral("Add files");
     s.list.keepPreviousChoice = true;
-    s.list.firstDialogFolder = [this] { return frame1_->selectedRoot(); };
+    s.list.firstDialogFolder = [this] { return drivePage_->selectedRoot(); };
     s.list.dropsOnlyFrom = [this] { return deviceDrive_; };
     s.review.caption = QStringLiteral("Upload Wizard - Ready to Copy");
     s.review.heading = QStringLiteral("Please review what you are ready to upload");
