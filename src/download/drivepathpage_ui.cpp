@@ -30,43 +30,44 @@ DrivePathPage::DrivePathPage(const AppContext& context, Config config, QWidget* 
     box_ = new QGroupBox(QStringLiteral("Download Wizard - Set Drive Path"), this);
     box_->setGeometry(0, 0, GetDrivePage::kWidth, GetDrivePage::kHeight);
 
-    auto* label5 = new QLabel(QStringLiteral("Please select the destination to copy your files to."), box_);
-    label5->setObjectName(QStringLiteral("Label5"));
-    label5->setGeometry(16, 24, 540, 22);
-    QFont bold = label5->font();
+    auto* headingLabel = new QLabel(QStringLiteral("Please select the destination to copy your files to."), box_);
+    headingLabel->setObjectName(QStringLiteral("Label5"));
+    headingLabel->setGeometry(16, 24, 540, 22);
+    QFont bold = headingLabel->font();
     bold.setBold(true);
-    label5->setFont(bold);
+    headingLabel->setFont(bold);
 
-    label6_ = new QLabel(QStringLiteral("Drive: F:\\"), box_);
-    label6_->setObjectName(QStringLiteral("Label6"));
-    label6_->setTextFormat(Qt::PlainText);
-    label6_->setGeometry(16, 50, 300, 20);
+    driveLabel_ = new QLabel(QStringLiteral("Drive: F:\\"), box_);
+    driveLabel_->setObjectName(QStringLiteral("Label6"));
+    driveLabel_->setTextFormat(Qt::PlainText);
+    driveLabel_->setGeometry(16, 50, 300, 20);
 
-    dir1_ = new FolderList(*ctx_.platform->volumes, box_);
-    dir1_->setGeometry(16, 72, 420, 180);
+    folderList_ = new FolderList(*ctx_.platform->volumes, box_);
+    folderList_->setGeometry(16, 72, 420, 180);
 
-    label8_ = new QLabel(kPrefix, box_);
-    label8_->setObjectName(QStringLiteral("Label8"));
-    label8_->setTextFormat(Qt::PlainText);
-    label8_->setWordWrap(true);
-    label8_->setGeometry(16, 256, 593, 34);
+    destinationLabel_ = new QLabel(kPrefix, box_);
+    destinationLabel_->setObjectName(QStringLiteral("Label8"));
+    destinationLabel_->setTextFormat(Qt::PlainText);
+    destinationLabel_->setWordWrap(true);
+    destinationLabel_->setGeometry(16, 256, 593, 34);
 
     auto button = [this](const char* name, const QString& text, const QString& tip, const QRect& r) {
         return makeButton(box_, QLatin1String(name), text, tip, r);
     };
-    auto* c11 = button("Command11", QStringLiteral("New Folder"), QStringLiteral("Make a new folder in the selected drive"),
-                       QRect(448, 72, 161, 30));
-    auto* c7 = button("Command7", QStringLiteral("Back"), QStringLiteral("Go back"), QRect(336, 294, 85, 30));
-    auto* c10 = button("Command10", QStringLiteral("Exit"), QStringLiteral("Exit this wizard"), QRect(428, 294, 85, 30));
-    auto* c8 = button("Command8", QStringLiteral("Next"), QStringLiteral("Continue with the wizard's next step"),
-                      QRect(520, 294, 85, 30));
+    auto* newFolderButton = button("Command11", QStringLiteral("New Folder"),
+                                   QStringLiteral("Make a new folder in the selected drive"), QRect(448, 72, 161, 30));
+    auto* backButton = button("Command7", QStringLiteral("Back"), QStringLiteral("Go back"), QRect(336, 294, 85, 30));
+    auto* exitButton =
+        button("Command10", QStringLiteral("Exit"), QStringLiteral("Exit this wizard"), QRect(428, 294, 85, 30));
+    auto* nextButton = button("Command8", QStringLiteral("Next"), QStringLiteral("Continue with the wizard's next step"),
+                              QRect(520, 294, 85, 30));
 
-    connect(dir1_, &FolderList::Change, this, &DrivePathPage::showDestination);
-    connect(dir1_, &FolderList::Click, this, &DrivePathPage::showDestination);
-    connect(c11, &QPushButton::clicked, this, &DrivePathPage::NewFolder);
-    connect(c8, &QPushButton::clicked, this, &DrivePathPage::next);
-    connect(c7, &QPushButton::clicked, this, [this] { if (config_.back) config_.back(); });
-    connect(c10, &QPushButton::clicked, this, [this] { if (config_.exit) config_.exit(); });
+    connect(folderList_, &FolderList::Change, this, &DrivePathPage::showDestination);
+    connect(folderList_, &FolderList::Click, this, &DrivePathPage::showDestination);
+    connect(newFolderButton, &QPushButton::clicked, this, &DrivePathPage::NewFolder);
+    connect(nextButton, &QPushButton::clicked, this, &DrivePathPage::next);
+    connect(backButton, &QPushButton::clicked, this, [this] { if (config_.back) config_.back(); });
+    connect(exitButton, &QPushButton::clicked, this, [this] { if (config_.exit) config_.exit(); });
 }
 
 QString DrivePathPage::title() const
@@ -76,23 +77,23 @@ QString DrivePathPage::title() const
 
 QString DrivePathPage::destination() const
 {
-    return dir1_->Path();
+    return folderList_->Path();
 }
 
 QString DrivePathPage::destinationText() const
 {
-    return label8_->text();
+    return destinationLabel_->text();
 }
 
 void DrivePathPage::showDestination()
 {
-    label8_->setText(kPrefix + shownText(dir1_->Path()));
+    destinationLabel_->setText(kPrefix + shownText(folderList_->Path()));
 }
 
 void DrivePathPage::enter(const QString& root)
 {
-    dir1_->setPath(root);
-    label6_->setText(QStringLiteral("Drive: ") + root);
+    folderList_->setPath(root);
+    driveLabel_->setText(QStringLiteral("Drive: ") + root);
     showDestination();
 }
 
@@ -148,7 +149,7 @@ void DrivePathPage::NewFolder()
              int(Dialogs::Icon::Exclamation));
         return;
     }
-    const QString parent = dir1_->Path();
+    const QString parent = folderList_->Path();
     const QString parentNative = ctx_.platform->volumes->toNative(parent);
     if (refuseIfOffDrive(parent, parentNative, kNewFolderError))
         return;
@@ -167,13 +168,13 @@ void DrivePathPage::NewFolder()
              int(Dialogs::Icon::Critical));
         return;
     }
-    dir1_->Refresh();
+    folderList_->Refresh();
     showDestination();
 }
 
 void DrivePathPage::next()
 {
-    const QString folder = dir1_->Path();
+    const QString folder = folderList_->Path();
     const QString native = folder.isEmpty() ? QString() : ctx_.platform->volumes->toNative(folder);
     if (refuseIfOffDrive(folder, native, QStringLiteral("Destination Error!")))
         return;

@@ -52,7 +52,7 @@ private:
     Config config_;
     QWidget* window_;
     QGroupBox* box_ = nullptr;
-    FolderList* dir1_ = nullptr;
-    QLabel* label8_ = nullptr;
-    QLabel* label6_ = nullptr;
+    FolderList* folderList_ = nullptr;  // Dir1
+    QLabel* destinationLabel_ = nullptr;  // Label8
+    QLabel* driveLabel_ = nullptr;  // Label6
 };

@@ -5,11 +5,11 @@
 
 Form1::Form1(const AppContext& context, QWidget* parent) : CopyWizard(context, parent)
 {
-    DrivePathPage::Config c2;
-    c2.back = [this] { stack_.hide(destination_); };
-    c2.next = [this] { showCopyList(selectedDrive_, selectedDrive_); };
-    c2.exit = [this] { ConfirmExit(); };
-    destination_ = new DrivePathPage(ctx_, c2, this);
+    DrivePathPage::Config destinationConfig;
+    destinationConfig.back = [this] { stack_.hide(destination_); };
+    destinationConfig.next = [this] { showCopyList(selectedDrive_, selectedDrive_); };
+    destinationConfig.exit = [this] { ConfirmExit(); };
+    destination_ = new DrivePathPage(ctx_, destinationConfig, this);
 
     Setup s;
     s.objectName = QStringLiteral("Form1");
