@@ -33,40 +33,40 @@ DestinationPage::DestinationPage(const AppContext& context, Config config, QWidg
     box_ = new QGroupBox(QStringLiteral("Upload Wizard - Select Destination"), this);
     box_->setGeometry(0, 0, GetDrivePage::kWidth, GetDrivePage::kHeight);
 
-    label5_ = new QLabel(
+    headingLabel_ = new QLabel(
         QStringLiteral("Select the destination to copy the files from your drive to your computer"), box_);
-    label5_->setObjectName(QStringLiteral("Label5"));
-    label5_->setWordWrap(true);
-    label5_->setGeometry(16, 30, 540, 40);
-    QFont heading = label5_->font();
+    headingLabel_->setObjectName(QStringLiteral("Label5"));
+    headingLabel_->setWordWrap(true);
+    headingLabel_->setGeometry(16, 30, 540, 40);
+    QFont heading = headingLabel_->font();
     heading.setBold(true);
-    label5_->setFont(heading);
+    headingLabel_->setFont(heading);
 
-    label6_ = new QLabel(QStringLiteral("Destination: None Set"), box_);
-    label6_->setObjectName(QStringLiteral("Label6"));
-    label6_->setWordWrap(true);
-    label6_->setTextFormat(Qt::PlainText);
-    label6_->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-    label6_->setGeometry(16, 110, 490, 64);
+    destinationLabel_ = new QLabel(QStringLiteral("Destination: None Set"), box_);
+    destinationLabel_->setObjectName(QStringLiteral("Label6"));
+    destinationLabel_->setWordWrap(true);
+    destinationLabel_->setTextFormat(Qt::PlainText);
+    destinationLabel_->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    destinationLabel_->setGeometry(16, 110, 490, 64);
 
-    command5_ = makeButton(box_, "Command5", QStringLiteral("Change"), {}, QRect(520, 127, 85, 30));
+    changeButton_ = makeButton(box_, "Command5", QStringLiteral("Change"), {}, QRect(520, 127, 85, 30));
 
     // Same places as on the Get Drive page, so the buttons do not jump between pages.
-    command9_ = makeButton(box_, "Command9", QStringLiteral("Back"), QStringLiteral("Go back"),
-                           QRect(336, 294, 85, 30));
-    command8_ = makeButton(box_, "Command8", QStringLiteral("Exit"), QStringLiteral("Exit wizard"),
-                           QRect(428, 294, 85, 30));
-    command7_ = makeButton(box_, "Command7", QStringLiteral("Next"),
-                           QStringLiteral("Continue with the wizard's next step"), QRect(520, 294, 85, 30));
-    command7_->setDefault(true);
+    backButton_ = makeButton(box_, "Command9", QStringLiteral("Back"), QStringLiteral("Go back"),
+                             QRect(336, 294, 85, 30));
+    exitButton_ = makeButton(box_, "Command8", QStringLiteral("Exit"), QStringLiteral("Exit wizard"),
+                             QRect(428, 294, 85, 30));
+    nextButton_ = makeButton(box_, "Command7", QStringLiteral("Next"),
+                             QStringLiteral("Continue with the wizard's next step"), QRect(520, 294, 85, 30));
+    nextButton_->setDefault(true);
 
-    connect(command5_, &QPushButton::clicked, this, &DestinationPage::change);
-    connect(command7_, &QPushButton::clicked, this, &DestinationPage::next);
-    connect(command9_, &QPushButton::clicked, this, [this] {
+    connect(changeButton_, &QPushButton::clicked, this, &DestinationPage::change);
+    connect(nextButton_, &QPushButton::clicked, this, &DestinationPage::next);
+    connect(backButton_, &QPushButton::clicked, this, [this] {
         if (config_.back)
             config_.back();
     });
-    connect(command8_, &QPushButton::clicked, this, [this] {
+    connect(exitButton_, &QPushButton::clicked, this, [this] {
         if (config_.exit)
             config_.exit();
     });
@@ -79,13 +79,13 @@ QString DestinationPage::title() const
 
 QString DestinationPage::destinationText() const
 {
-    return label6_->text();
+    return destinationLabel_->text();
 }
 
 void DestinationPage::enter()
 {
     destinationPath_ = PathIni::read(ctx_.platform->programFolder);
-    label6_->setText(kPrefix + shownText(destinationPath_));
+    destinationLabel_->setText(kPrefix + shownText(destinationPath_));
 }
 
 void DestinationPage::change()
@@ -104,7 +104,7 @@ void DestinationPage::change()
         return;
     }
     destinationPath_ = letter;
-    label6_->setText(kPrefix + shownText(destinationPath_));
+    destinationLabel_->setText(kPrefix + shownText(destinationPath_));
 }
 
 void DestinationPage::refuse(const QString& text)

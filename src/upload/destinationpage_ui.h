@@ -44,10 +44,10 @@ private:
     QString destinationDrive_;
 
     QGroupBox* box_ = nullptr;
-    QLabel* label5_ = nullptr;
-    QLabel* label6_ = nullptr;
-    QPushButton* command5_ = nullptr;
-    QPushButton* command9_ = nullptr;
-    QPushButton* command7_ = nullptr;
-    QPushButton* command8_ = nullptr;
+    QLabel* headingLabel_ = nullptr;  // Label5
+    QLabel* destinationLabel_ = nullptr;  // Label6
+    QPushButton* changeButton_ = nullptr;  // Command5
+    QPushButton* backButton_ = nullptr;  // Command9
+    QPushButton* nextButton_ = nullptr;  // Command7
+    QPushButton* exitButton_ = nullptr;  // Command8
 };

@@ -5,15 +5,15 @@
 
 Form3::Form3(const AppContext& context, QWidget* parent) : CopyWizard(context, parent)
 {
-    DestinationPage::Config c2;
-    c2.back = [this] { stack_.hide(destination_); };
-    c2.next = [this] {
+    DestinationPage::Config destinationConfig;
+    destinationConfig.back = [this] { stack_.hide(destination_); };
+    destinationConfig.next = [this] {
         // The bar and caption describe the computer's destination drive, not the device.
         const QString root = destinationDrive() + QStringLiteral(":\\");
         showCopyList(root, root);
     };
-    c2.exit = [this] { ConfirmExit(); };
-    destination_ = new DestinationPage(ctx_, c2, this);
+    destinationConfig.exit = [this] { ConfirmExit(); };
+    destination_ = new DestinationPage(ctx_, destinationConfig, this);
 
     Setup s;
     s.objectName = QStringLiteral("Form3");
