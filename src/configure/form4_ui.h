@@ -21,7 +21,7 @@ public:
 
     // The drive the configuration page was last filled for, ending in a backslash.
     QString configuredDrive() const { return configuredDrive_; }
-    GetDrivePage* getDrivePage() const { return page_; }
+    GetDrivePage* getDrivePage() const { return drivePage_; }
 
     // Format B of the total of the picker's selected drive.
     QString GetDriveSize();
@@ -46,13 +46,13 @@ private:
     QString configuredDrive_;
     bool formatting_ = false;  // the format dialog is open: the window stays until it closes
     PageStack* stack_ = nullptr;
-    GetDrivePage* page_ = nullptr;
-    QGroupBox* frame2_ = nullptr;
-    QLabel* label14_ = nullptr;
-    QLabel* label15_ = nullptr;
-    QLabel* label16_ = nullptr;
-    QLabel* label19_ = nullptr;
-    QProgressBar* p1_ = nullptr;
-    QPushButton* imhelp_ = nullptr;
+    GetDrivePage* drivePage_ = nullptr;  // Frame1
+    QGroupBox* configurationPage_ = nullptr;  // Frame2
+    QLabel* sizeLabel_ = nullptr;  // Label14
+    QLabel* driveLabel_ = nullptr;  // Label15
+    QLabel* nameLabel_ = nullptr;  // Label16
+    QLabel* usageLabel_ = nullptr;  // Label19
+    QProgressBar* usageBar_ = nullptr;  // p1
+    QPushButton* helpButton_ = nullptr;  // imhelp
     DriveEjector* ejector_ = nullptr;
 };

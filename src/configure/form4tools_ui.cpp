@@ -65,15 +65,15 @@ bool Form4::FormatDrive(const QString& drive)
         return false;
     const QString root = QString(QChar(char16_t(65 + index))) + QStringLiteral(":\\");
     // The drive is unmounted for a while during a format: the watch must not take it for gone.
-    page_->holdWatch(true);
+    drivePage_->holdWatch(true);
     formatting_ = true;
     FormatDialog dialog(ctx_, root, this);
     dialog.exec();
     formatting_ = false;
-    page_->holdWatch(false);
+    drivePage_->holdWatch(false);
     // The page shows the drive as it is now: its new name, sizes and use.
-    if (dialog.formatted() && frame2_->isVisible() && configuredDrive_ == root) {
-        page_->SelectDrive();
+    if (dialog.formatted() && configurationPage_->isVisible() && configuredDrive_ == root) {
+        drivePage_->SelectDrive();
         showConfiguration(root);
     }
     return dialog.formatted();
@@ -81,5 +81,5 @@ bool Form4::FormatDrive(const QString& drive)
 
 void Form4::viewFiles()
 {
-    showFolder(*ctx_.platform, this, page_->selectedRoot());
+    showFolder(*ctx_.platform, this, drivePage_->selectedRoot());
 }

@@ -64,9 +64,9 @@ FormatDialog::FormatDialog(const AppContext& context, const QString& root, QWidg
     fsNote_->setVisible(!missing.isEmpty());
     form->addRow(QString(), fsNote_);
 
-    label_ = new QLineEdit(drives.GetDriveName(root_), this);
-    label_->setObjectName(QStringLiteral("volumeLabel"));
-    form->addRow(QStringLiteral("Volume label:"), label_);
+    labelEdit_ = new QLineEdit(drives.GetDriveName(root_), this);
+    labelEdit_->setObjectName(QStringLiteral("volumeLabel"));
+    form->addRow(QStringLiteral("Volume label:"), labelEdit_);
     labelNote_ = new QLabel(this);
     labelNote_->setTextFormat(Qt::PlainText);  // reasons may quote a label
     labelNote_->setObjectName(QStringLiteral("labelNote"));
@@ -109,7 +109,7 @@ FormatDialog::FormatDialog(const AppContext& context, const QString& root, QWidg
     if (firstAvailable < 0)
         status_->setText(QStringLiteral("No file system can be made on this computer."));
     connect(fileSystem_, &QComboBox::currentIndexChanged, this, &FormatDialog::checkLabel);
-    connect(label_, &QLineEdit::textChanged, this, &FormatDialog::checkLabel);
+    connect(labelEdit_, &QLineEdit::textChanged, this, &FormatDialog::checkLabel);
     connect(startButton_, &QPushButton::clicked, this, &FormatDialog::start);
     connect(closeButton_, &QPushButton::clicked, this, &FormatDialog::reject);
     checkLabel();
@@ -124,7 +124,7 @@ void FormatDialog::checkLabel()
 {
     const FsRules* rules = fsRules(chosenFileSystem());
     QString why;
-    const bool ok = rules && rules->checkLabel(label_->text(), &why);
+    const bool ok = rules && rules->checkLabel(labelEdit_->text(), &why);
     labelNote_->setText(ok ? QString() : why);
     startButton_->setEnabled(ok && !busy_);
 }
@@ -144,11 +144,11 @@ void FormatDialog::start()
 
     Formatter::Options options;
     options.fileSystem = chosenFileSystem();
-    options.label = label_->text();
+    options.label = labelEdit_->text();
     options.quick = quick_->isChecked();
 
     busy_ = true;
-    for (QWidget* w : std::initializer_list<QWidget*>{fileSystem_, label_, quick_, startButton_, closeButton_})
+    for (QWidget* w : std::initializer_list<QWidget*>{fileSystem_, labelEdit_, quick_, startButton_, closeButton_})
         w->setEnabled(false);
     // The tools tell no progress: a moving bar shows the work goes on.
     progress_->setRange(0, 0);
@@ -159,7 +159,7 @@ void FormatDialog::start()
     const bool ok = p.formatter->format(root_, options, &why);
     p.cursor->setPointer(Cursor::Default);
     busy_ = false;
-    for (QWidget* w : std::initializer_list<QWidget*>{fileSystem_, label_, quick_, closeButton_})
+    for (QWidget* w : std::initializer_list<QWidget*>{fileSystem_, labelEdit_, quick_, closeButton_})
         w->setEnabled(true);
     checkLabel();
     progress_->setRange(0, 1);

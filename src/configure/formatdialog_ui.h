@@ -38,7 +38,7 @@ private:
     QLabel* capacity_ = nullptr;
     QComboBox* fileSystem_ = nullptr;
     QLabel* fsNote_ = nullptr;
-    QLineEdit* label_ = nullptr;
+    QLineEdit* labelEdit_ = nullptr;  // volumeLabel
     QLabel* labelNote_ = nullptr;
     QCheckBox* quick_ = nullptr;
     QProgressBar* progress_ = nullptr;
