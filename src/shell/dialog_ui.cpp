@@ -40,27 +40,27 @@ Dialog::Dialog(const AppContext& context)
     setPalette(pal);
     setAutoFillBackground(true);
 
-    label1_ = new QLabel(QStringLiteral("Initializing device - please wait"), this);
-    label1_->setObjectName(QStringLiteral("Label1"));
-    label1_->setGeometry(px(405, scale), px(135, scale), px(4755, scale), px(270, scale));
+    waitLabel_ = new QLabel(QStringLiteral("Initializing device - please wait"), this);
+    waitLabel_->setObjectName(QStringLiteral("Label1"));
+    waitLabel_->setGeometry(px(405, scale), px(135, scale), px(4755, scale), px(270, scale));
     QFont f(QStringLiteral("Arial"));
     f.setStyleHint(QFont::SansSerif);
     f.setPointSize(12);
     f.setBold(true);
-    label1_->setFont(f);
-    label1_->setAttribute(Qt::WA_TranslucentBackground);
-    label1_->setStyleSheet(QStringLiteral("color: white; background: transparent;"));
+    waitLabel_->setFont(f);
+    waitLabel_->setAttribute(Qt::WA_TranslucentBackground);
+    waitLabel_->setStyleSheet(QStringLiteral("color: white; background: transparent;"));
 
     // Load: the dot animation starts from its first pattern.
     dotPhase = 1;
-    timer1_ = makeTimer(this, "Timer1", 100, true);
-    timer2_ = makeTimer(this, "Timer2", 1000, false);
-    timer3_ = makeTimer(this, "Timer3", 1000, false);
-    timer4_ = makeTimer(this, "Timer4", 1000, false);
-    connect(timer1_, &QTimer::timeout, this, &Dialog::Timer1_Timer);
-    connect(timer2_, &QTimer::timeout, this, [this] { open<Form1>(timer2_); });
-    connect(timer3_, &QTimer::timeout, this, [this] { open<Form3>(timer3_); });
-    connect(timer4_, &QTimer::timeout, this, [this] { open<Form4>(timer4_); });
+    dotsTimer_ = makeTimer(this, "Timer1", 100, true);
+    downloadOpener_ = makeTimer(this, "Timer2", 1000, false);
+    uploadOpener_ = makeTimer(this, "Timer3", 1000, false);
+    configureOpener_ = makeTimer(this, "Timer4", 1000, false);
+    connect(dotsTimer_, &QTimer::timeout, this, &Dialog::Timer1_Timer);
+    connect(downloadOpener_, &QTimer::timeout, this, [this] { open<Form1>(downloadOpener_); });
+    connect(uploadOpener_, &QTimer::timeout, this, [this] { open<Form3>(uploadOpener_); });
+    connect(configureOpener_, &QTimer::timeout, this, [this] { open<Form4>(configureOpener_); });
 
     // It has no owner window: centre it on the screen.
     if (QScreen* screen = QGuiApplication::primaryScreen()) {
@@ -73,9 +73,9 @@ Dialog::Dialog(const AppContext& context)
 QTimer* Dialog::opener(int number) const
 {
     switch (number) {
-    case 2: return timer2_;
-    case 3: return timer3_;
-    case 4: return timer4_;
+    case 2: return downloadOpener_;
+    case 3: return uploadOpener_;
+    case 4: return configureOpener_;
     }
     return nullptr;
 }
@@ -84,7 +84,7 @@ void Dialog::Timer1_Timer()
 {
     static const char* const patterns[] = {" - please wait.", " - please wait..", " - please wait...", " - please wait"};
     const int i = (dotPhase >= 1 && dotPhase <= 4) ? dotPhase - 1 : 3;
-    label1_->setText(waitText + QLatin1String(patterns[i]));
+    waitLabel_->setText(waitText + QLatin1String(patterns[i]));
     dotPhase = int16_t(i == 3 ? 1 : i + 2);
 }
 
@@ -105,10 +105,10 @@ void Dialog::Hideforever()
     if (unloaded_)
         return;
     unloaded_ = true;
-    timer1_->stop();
-    timer2_->stop();
-    timer3_->stop();
-    timer4_->stop();
+    dotsTimer_->stop();
+    downloadOpener_->stop();
+    uploadOpener_->stop();
+    configureOpener_->stop();
     hide();
     emit unloaded();
     // Hideforever may run inside one of this window's own timer ticks.

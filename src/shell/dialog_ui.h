@@ -37,11 +37,11 @@ private:
     void open(QTimer* timer);
 
     AppContext ctx_;
-    QLabel* label1_ = nullptr;
-    QTimer* timer1_ = nullptr;
-    QTimer* timer2_ = nullptr;
-    QTimer* timer3_ = nullptr;
-    QTimer* timer4_ = nullptr;
+    QLabel* waitLabel_ = nullptr;  // Label1
+    QTimer* dotsTimer_ = nullptr;  // Timer1
+    QTimer* downloadOpener_ = nullptr;  // Timer2
+    QTimer* uploadOpener_ = nullptr;  // Timer3
+    QTimer* configureOpener_ = nullptr;  // Timer4
     bool unloaded_ = false;
 };
 

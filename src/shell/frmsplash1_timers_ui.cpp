@@ -32,23 +32,23 @@ void frmSplash1::Initialize()
     t1Phase = 1;
     t2Phase = 1;
     t3Phase = 1;
-    timer2_->start();
+    firstFrameTimer_->start();
 }
 
 void frmSplash1::Timer2_Timer()
 {
-    if (!sh_->FrameLoaded(1))
+    if (!introMovie_->FrameLoaded(1))
         return;
-    timer2_->stop();
+    firstFrameTimer_->stop();
     platform_.music->setUrl(programFile(platform_.programFolder, QStringLiteral("\\Data\\intro.mp3")));
     platform_.music->play();
-    timer7_->start();
+    musicPollDelayTimer_->start();
 }
 
 void frmSplash1::Timer7_Timer()
 {
-    timer6_->start();
-    timer7_->stop();
+    musicPollTimer_->start();
+    musicPollDelayTimer_->stop();
 }
 
 void frmSplash1::Timer6_Timer()
@@ -56,8 +56,8 @@ void frmSplash1::Timer6_Timer()
     QString status;
     const bool readable = platform_.music->status(&status);
     if (!readable || status == QLatin1String("Stopped")) {
-        timer1_->start();
-        timer6_->stop();
+        introEndTimer_->start();
+        musicPollTimer_->stop();
     }
 }
 
@@ -68,70 +68,70 @@ void frmSplash1::Timer1_Timer()
 
 void frmSplash1::EndIntro()
 {
-    label3_->setVisible(false);
-    label2_->setVisible(false);
-    timer1_->stop();
-    sh_->setVisible(false);
-    label1_->setVisible(true);
-    imhelp_->setVisible(true);
-    frame1_->setVisible(false);
+    skipArea_->setVisible(false);
+    skipLink_->setVisible(false);
+    introEndTimer_->stop();
+    introMovie_->setVisible(false);
+    copyrightLabel_->setVisible(true);
+    helpButton_->setVisible(true);
+    introCover_->setVisible(false);
 }
 
 // Hover table: each entry starts its own animation and stops its neighbours'.
 void frmSplash1::connectMenuHover()
 {
-    connect(imgLogo_, &PictureBox::MouseMove, this, [this] { timer5_->stop(); });
-    connect(transPicBox1_, &TransPicBox::MouseMove, this, [this] {
-        timer4_->stop();
-        enable(timer5_);
+    connect(banner_, &PictureBox::MouseMove, this, [this] { downloadHoverTimer_->stop(); });
+    connect(downloadEntry_, &TransPicBox::MouseMove, this, [this] {
+        uploadHoverTimer_->stop();
+        enable(downloadHoverTimer_);
     });
-    connect(transPicBox2_, &TransPicBox::MouseMove, this, [this] {
-        timer3_->stop();
-        enable(timer4_);
-        timer5_->stop();
+    connect(uploadEntry_, &TransPicBox::MouseMove, this, [this] {
+        configureHoverTimer_->stop();
+        enable(uploadHoverTimer_);
+        downloadHoverTimer_->stop();
     });
-    connect(transPicBox3_, &TransPicBox::MouseMove, this, [this] {
-        enable(timer3_);
-        timer4_->stop();
+    connect(configureEntry_, &TransPicBox::MouseMove, this, [this] {
+        enable(configureHoverTimer_);
+        uploadHoverTimer_->stop();
     });
 }
 
 void frmSplash1::Timer5_Timer()
 {
     if (t1Phase == 1) {
-        t1_->move(t1_->x(), twipsY(3360));
+        downloadArrow_->move(downloadArrow_->x(), twipsY(3360));
         t1Phase = 2;
     } else {
         t1Phase = 1;
-        t1_->move(t1_->x(), twipsY(3240));
+        downloadArrow_->move(downloadArrow_->x(), twipsY(3240));
     }
 }
 
 void frmSplash1::Timer4_Timer()
 {
     if (t2Phase == 1) {
-        t2_->move(t2_->x(), twipsY(4680));
+        uploadArrow_->move(uploadArrow_->x(), twipsY(4680));
         t2Phase = 2;
     } else {
         t2Phase = 1;
-        t2_->move(t2_->x(), twipsY(4800));
+        uploadArrow_->move(uploadArrow_->x(), twipsY(4800));
     }
 }
 
 void frmSplash1::Timer3_Timer()
 {
     if (t3Phase == 1) {
-        t3_->setPicture(im31_->Picture());
+        configureIcon_->setPicture(drivePicture_->Picture());
         t3Phase = 2;
     } else {
         t3Phase = 1;
-        t3_->setPicture(im32_->Picture());
+        configureIcon_->setPicture(driveToolsPicture_->Picture());
     }
 }
 
 void frmSplash1::mouseMoveEvent(QMouseEvent*)
 {
-    timer3_->stop();
-    timer4_->stop();
-    timer5_->stop();
+    configureHoverTimer_->stop();
+    uploadHoverTimer_->stop();
+    downloadHoverTimer_->stop();
 }

@@ -103,17 +103,19 @@ void frmSplash1::buildControls()
         p->setAccessibleName(accessible);
         return p;
     };
-    imgLogo_ = picture("imgLogo", artBanner(), twips(-15, 720, 11955, 2265), QStringLiteral("Korvane 2.1"));
-    image2_ = picture("Image2", artMakerLogo(), twips(1928, 360, 8055, 840),
-                      QStringLiteral("Click to visit Halvexa Web site"));
-    image2_->setToolTip(QStringLiteral("Click to visit Halvexa Web site"));
-    image2_->setCursor(Qt::PointingHandCursor);
-    t1_ = picture("t1", artDownArrow(), twips(1920, 3240, 780, 930), QStringLiteral("Download Wizard arrow"));
-    t2_ = picture("t2", artUpArrow(), twips(1920, 4800, 735, 720), QStringLiteral("Upload Wizard arrow"));
-    im31_ = picture("im31", artDrive(), twips(480, 4320, 720, 720), QStringLiteral("Drive"));
-    im32_ = picture("im32", artDriveTools(), twips(480, 4320, 720, 720), QStringLiteral("Drive with tools"));
-    im31_->setVisible(false);
-    im32_->setVisible(false);
+    banner_ = picture("imgLogo", artBanner(), twips(-15, 720, 11955, 2265), QStringLiteral("Korvane 2.1"));
+    makerLogo_ = picture("Image2", artMakerLogo(), twips(1928, 360, 8055, 840),
+                         QStringLiteral("Click to visit Halvexa Web site"));
+    makerLogo_->setToolTip(QStringLiteral("Click to visit Halvexa Web site"));
+    makerLogo_->setCursor(Qt::PointingHandCursor);
+    downloadArrow_ =
+        picture("t1", artDownArrow(), twips(1920, 3240, 780, 930), QStringLiteral("Download Wizard arrow"));
+    uploadArrow_ = picture("t2", artUpArrow(), twips(1920, 4800, 735, 720), QStringLiteral("Upload Wizard arrow"));
+    drivePicture_ = picture("im31", artDrive(), twips(480, 4320, 720, 720), QStringLiteral("Drive"));
+    driveToolsPicture_ =
+        picture("im32", artDriveTools(), twips(480, 4320, 720, 720), QStringLiteral("Drive with tools"));
+    drivePicture_->setVisible(false);
+    driveToolsPicture_->setVisible(false);
 
     auto transPic = [this](const char* name, uint32_t mask, const QPixmap& pm, const QRect& geometry,
                            const QString& accessible) {
@@ -126,117 +128,117 @@ void frmSplash1::buildControls()
         b->setAccessibleName(accessible);
         return b;
     };
-    t3_ = transPic("t3", TransPicBox::kDefaultMaskColor, artDrive(), twips(1920, 6240, 720, 720),
-                   QStringLiteral("Configure Device drive"));
-    transPicBox1_ = transPic("TransPicBox1", kMenuMask, artWordDownload(), twips(2640, 2880, 6630, 1515),
-                             QStringLiteral("Download Wizard"));
-    transPicBox2_ = transPic("TransPicBox2", kMenuMask, artWordUpload(), twips(2640, 4440, 5610, 1515),
-                             QStringLiteral("Upload Wizard"));
-    transPicBox3_ = transPic("TransPicBox3", kMenuMask, artWordConfigure(), twips(2640, 5880, 6240, 1515),
-                             QStringLiteral("Configure Device"));
-    for (TransPicBox* b : {transPicBox1_, transPicBox2_, transPicBox3_})
+    configureIcon_ = transPic("t3", TransPicBox::kDefaultMaskColor, artDrive(), twips(1920, 6240, 720, 720),
+                              QStringLiteral("Configure Device drive"));
+    downloadEntry_ = transPic("TransPicBox1", kMenuMask, artWordDownload(), twips(2640, 2880, 6630, 1515),
+                              QStringLiteral("Download Wizard"));
+    uploadEntry_ = transPic("TransPicBox2", kMenuMask, artWordUpload(), twips(2640, 4440, 5610, 1515),
+                            QStringLiteral("Upload Wizard"));
+    configureEntry_ = transPic("TransPicBox3", kMenuMask, artWordConfigure(), twips(2640, 5880, 6240, 1515),
+                               QStringLiteral("Configure Device"));
+    for (TransPicBox* b : {downloadEntry_, uploadEntry_, configureEntry_})
         b->setCursor(Qt::PointingHandCursor);
 
-    command1_ = new QPushButton(QStringLiteral("Check Version"), this);
-    command1_->setObjectName(QStringLiteral("Command1"));
-    command1_->setGeometry(twips(5348, 7440, 1215, 315));
-    command1_->setToolTip(QStringLiteral("Check for the latest version of Korvane 2.0"));
-    command1_->setAttribute(Qt::WA_NoMousePropagation);
-    command1_->setCursor(Qt::PointingHandCursor);
+    checkVersionButton_ = new QPushButton(QStringLiteral("Check Version"), this);
+    checkVersionButton_->setObjectName(QStringLiteral("Command1"));
+    checkVersionButton_->setGeometry(twips(5348, 7440, 1215, 315));
+    checkVersionButton_->setToolTip(QStringLiteral("Check for the latest version of Korvane 2.0"));
+    checkVersionButton_->setAttribute(Qt::WA_NoMousePropagation);
+    checkVersionButton_->setCursor(Qt::PointingHandCursor);
     {
-        QFont f = command1_->font();
+        QFont f = checkVersionButton_->font();
         f.setPixelSize(qMax(9, qRound(11 * scale_)));
-        command1_->setFont(f);
+        checkVersionButton_->setFont(f);
     }
-    command1_->setStyleSheet(QStringLiteral(
+    checkVersionButton_->setStyleSheet(QStringLiteral(
         "QPushButton { color: white; background: qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 #3a5f9f, "
         "stop:1 #14284f); border: 1px solid #6f95d8; border-radius: 3px; padding: 0px; }"
         "QPushButton:hover { border-color: #a9c8ff; }"
         "QPushButton:pressed { background: #14284f; }"
         "QPushButton:disabled { color: #7d8799; }"));
 
-    imhelp_ = new QToolButton(this);
-    imhelp_->setObjectName(QStringLiteral("imhelp"));
-    imhelp_->setGeometry(twips(0, 7970, 495, 555));
-    imhelp_->setIcon(QIcon(scaled(artHelpButton())));
-    imhelp_->setIconSize(imhelp_->size());
-    imhelp_->setAutoRaise(true);
-    imhelp_->setStyleSheet(QStringLiteral("QToolButton { border: none; background: transparent; }"));
-    imhelp_->setToolTip(QStringLiteral("Click for Help"));
-    imhelp_->setAccessibleName(QStringLiteral("Click for Help"));
-    imhelp_->setCursor(Qt::PointingHandCursor);
-    imhelp_->setAttribute(Qt::WA_NoMousePropagation);
-    imhelp_->setVisible(false);
+    helpButton_ = new QToolButton(this);
+    helpButton_->setObjectName(QStringLiteral("imhelp"));
+    helpButton_->setGeometry(twips(0, 7970, 495, 555));
+    helpButton_->setIcon(QIcon(scaled(artHelpButton())));
+    helpButton_->setIconSize(helpButton_->size());
+    helpButton_->setAutoRaise(true);
+    helpButton_->setStyleSheet(QStringLiteral("QToolButton { border: none; background: transparent; }"));
+    helpButton_->setToolTip(QStringLiteral("Click for Help"));
+    helpButton_->setAccessibleName(QStringLiteral("Click for Help"));
+    helpButton_->setCursor(Qt::PointingHandCursor);
+    helpButton_->setAttribute(Qt::WA_NoMousePropagation);
+    helpButton_->setVisible(false);
 
-    label1_ = new QLabel(QStringLiteral("Copyright \u00A9 Halvexa. All rights reserved."), this);
-    label1_->setObjectName(QStringLiteral("Label1"));
-    label1_->setGeometry(twips(3765, 8160, 4395, 285));
-    label1_->setAlignment(Qt::AlignCenter);
-    label1_->setStyleSheet(QStringLiteral("color: #9aa4b8;"));
-    label1_->setAttribute(Qt::WA_NoMousePropagation);
-    label1_->setVisible(false);
+    copyrightLabel_ = new QLabel(QStringLiteral("Copyright \u00A9 Halvexa. All rights reserved."), this);
+    copyrightLabel_->setObjectName(QStringLiteral("Label1"));
+    copyrightLabel_->setGeometry(twips(3765, 8160, 4395, 285));
+    copyrightLabel_->setAlignment(Qt::AlignCenter);
+    copyrightLabel_->setStyleSheet(QStringLiteral("color: #9aa4b8;"));
+    copyrightLabel_->setAttribute(Qt::WA_NoMousePropagation);
+    copyrightLabel_->setVisible(false);
 
     // The music player has no picture of its own here; it keeps its place in the layout.
-    mm_ = new QWidget(this);
-    mm_->setObjectName(QStringLiteral("mm"));
-    mm_->setGeometry(twips(120, 8400, 735, 375));
-    mm_->setAttribute(Qt::WA_NoMousePropagation);
+    musicPlayerPlace_ = new QWidget(this);
+    musicPlayerPlace_->setObjectName(QStringLiteral("mm"));
+    musicPlayerPlace_->setGeometry(twips(120, 8400, 735, 375));
+    musicPlayerPlace_->setAttribute(Qt::WA_NoMousePropagation);
 
-    frame1_ = new QFrame(this);
-    frame1_->setObjectName(QStringLiteral("Frame1"));
-    frame1_->setFrameShape(QFrame::NoFrame);
-    frame1_->setGeometry(twips(120, 120, 11895, 7935));
-    frame1_->setAutoFillBackground(true);
-    frame1_->setAttribute(Qt::WA_NoMousePropagation);
+    introCover_ = new QFrame(this);
+    introCover_->setObjectName(QStringLiteral("Frame1"));
+    introCover_->setFrameShape(QFrame::NoFrame);
+    introCover_->setGeometry(twips(120, 120, 11895, 7935));
+    introCover_->setAutoFillBackground(true);
+    introCover_->setAttribute(Qt::WA_NoMousePropagation);
 
-    sh_ = new MovieBox(this);
-    sh_->setObjectName(QStringLiteral("sh"));
-    sh_->setGeometry(twips(120, 120, 11655, 7935));
-    sh_->setAccessibleName(QStringLiteral("Intro"));
+    introMovie_ = new MovieBox(this);
+    introMovie_->setObjectName(QStringLiteral("sh"));
+    introMovie_->setGeometry(twips(120, 120, 11655, 7935));
+    introMovie_->setAccessibleName(QStringLiteral("Intro"));
 
-    label3_ = new PictureBox(this);
-    label3_->setObjectName(QStringLiteral("Label3"));
-    label3_->setGeometry(twips(9480, 8040, 2535, 615));
-    label3_->setCursor(Qt::PointingHandCursor);
-    label2_ = new PictureBox(this);
-    label2_->setObjectName(QStringLiteral("Label2"));
-    label2_->setText(QStringLiteral("Click here to skip intro"));
-    label2_->setGeometry(twips(9600, 8160, 2175, 255));
-    label2_->setStyleSheet(QStringLiteral("color: #8cc8ff; text-decoration: underline;"));
-    label2_->setCursor(Qt::PointingHandCursor);
+    skipArea_ = new PictureBox(this);
+    skipArea_->setObjectName(QStringLiteral("Label3"));
+    skipArea_->setGeometry(twips(9480, 8040, 2535, 615));
+    skipArea_->setCursor(Qt::PointingHandCursor);
+    skipLink_ = new PictureBox(this);
+    skipLink_->setObjectName(QStringLiteral("Label2"));
+    skipLink_->setText(QStringLiteral("Click here to skip intro"));
+    skipLink_->setGeometry(twips(9600, 8160, 2175, 255));
+    skipLink_->setStyleSheet(QStringLiteral("color: #8cc8ff; text-decoration: underline;"));
+    skipLink_->setCursor(Qt::PointingHandCursor);
 
-    timer1_ = makeTimer(this, "Timer1", 1000);
-    timer2_ = makeTimer(this, "Timer2", 400);
-    timer3_ = makeTimer(this, "Timer3", 200);
-    timer4_ = makeTimer(this, "Timer4", 100);
-    timer5_ = makeTimer(this, "Timer5", 100);
-    timer6_ = makeTimer(this, "Timer6", 100);
-    timer7_ = makeTimer(this, "Timer7", 200);
-    connect(timer1_, &QTimer::timeout, this, &frmSplash1::Timer1_Timer);
-    connect(timer2_, &QTimer::timeout, this, &frmSplash1::Timer2_Timer);
-    connect(timer3_, &QTimer::timeout, this, &frmSplash1::Timer3_Timer);
-    connect(timer4_, &QTimer::timeout, this, &frmSplash1::Timer4_Timer);
-    connect(timer5_, &QTimer::timeout, this, &frmSplash1::Timer5_Timer);
-    connect(timer6_, &QTimer::timeout, this, &frmSplash1::Timer6_Timer);
-    connect(timer7_, &QTimer::timeout, this, &frmSplash1::Timer7_Timer);
+    introEndTimer_ = makeTimer(this, "Timer1", 1000);
+    firstFrameTimer_ = makeTimer(this, "Timer2", 400);
+    configureHoverTimer_ = makeTimer(this, "Timer3", 200);
+    uploadHoverTimer_ = makeTimer(this, "Timer4", 100);
+    downloadHoverTimer_ = makeTimer(this, "Timer5", 100);
+    musicPollTimer_ = makeTimer(this, "Timer6", 100);
+    musicPollDelayTimer_ = makeTimer(this, "Timer7", 200);
+    connect(introEndTimer_, &QTimer::timeout, this, &frmSplash1::Timer1_Timer);
+    connect(firstFrameTimer_, &QTimer::timeout, this, &frmSplash1::Timer2_Timer);
+    connect(configureHoverTimer_, &QTimer::timeout, this, &frmSplash1::Timer3_Timer);
+    connect(uploadHoverTimer_, &QTimer::timeout, this, &frmSplash1::Timer4_Timer);
+    connect(downloadHoverTimer_, &QTimer::timeout, this, &frmSplash1::Timer5_Timer);
+    connect(musicPollTimer_, &QTimer::timeout, this, &frmSplash1::Timer6_Timer);
+    connect(musicPollDelayTimer_, &QTimer::timeout, this, &frmSplash1::Timer7_Timer);
 
     connectMenuHover();
-    connect(transPicBox1_, &TransPicBox::Click, this, [this] { OpenWizard(2); });
-    connect(transPicBox2_, &TransPicBox::Click, this, [this] { OpenWizard(3); });
-    connect(transPicBox3_, &TransPicBox::Click, this, [this] { OpenWizard(4); });
-    connect(label2_, &PictureBox::Click, this, &frmSplash1::EndIntro);
-    connect(label3_, &PictureBox::Click, this, &frmSplash1::EndIntro);
-    connect(imhelp_, &QToolButton::clicked, this, &frmSplash1::SHelp1);
-    connect(image2_, &PictureBox::Click, this, [this] { platform_.desktop->openUrl(makerWebAddress()); });
-    connect(command1_, &QPushButton::clicked, this, [this] { checkForUpdate(ctx_, this); });
+    connect(downloadEntry_, &TransPicBox::Click, this, [this] { OpenWizard(2); });
+    connect(uploadEntry_, &TransPicBox::Click, this, [this] { OpenWizard(3); });
+    connect(configureEntry_, &TransPicBox::Click, this, [this] { OpenWizard(4); });
+    connect(skipLink_, &PictureBox::Click, this, &frmSplash1::EndIntro);
+    connect(skipArea_, &PictureBox::Click, this, &frmSplash1::EndIntro);
+    connect(helpButton_, &QToolButton::clicked, this, &frmSplash1::SHelp1);
+    connect(makerLogo_, &PictureBox::Click, this, [this] { platform_.desktop->openUrl(makerWebAddress()); });
+    connect(checkVersionButton_, &QPushButton::clicked, this, [this] { checkForUpdate(ctx_, this); });
 
     // The intro covers the menu: a screen reader hears only what is on top, and the
     // pictures that are clicked are announced as what they do.
     for (QWidget* w : findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
         makeAccessibleLayer(w);
-    makeAccessibleLayer(label2_, QAccessible::Link);
-    makeAccessibleLayer(image2_, QAccessible::Link);
-    for (QWidget* entry : std::initializer_list<QWidget*>{transPicBox1_, transPicBox2_, transPicBox3_})
+    makeAccessibleLayer(skipLink_, QAccessible::Link);
+    makeAccessibleLayer(makerLogo_, QAccessible::Link);
+    for (QWidget* entry : std::initializer_list<QWidget*>{downloadEntry_, uploadEntry_, configureEntry_})
         makeAccessibleLayer(entry, QAccessible::Button);
 }
 
@@ -253,8 +255,8 @@ bool frmSplash1::Load()
     if (!readRunFlag(flagPath, &flag))
         return failurePath();
     if (flag == 0) {
-        label2_->setVisible(false);
-        label3_->setVisible(false);
+        skipLink_->setVisible(false);
+        skipArea_->setVisible(false);
         if (!markRunFlagDone(flagPath))
             return failurePath();
         if (screenAdviceDue(screenSize_()))
@@ -262,7 +264,7 @@ bool frmSplash1::Load()
                                        QStringLiteral("Screen size!"), Dialogs::Icon::Information,
                                        Dialogs::Buttons::Ok);
     }
-    sh_->setMovie(programFile(platform_.programFolder, QStringLiteral("\\Data\\intro.gif")));
+    introMovie_->setMovie(programFile(platform_.programFolder, QStringLiteral("\\Data\\intro.gif")));
     return true;
 }
 
@@ -276,7 +278,8 @@ bool frmSplash1::failurePath()
 
 void frmSplash1::stopAllTimers()
 {
-    for (QTimer* t : {timer1_, timer2_, timer3_, timer4_, timer5_, timer6_, timer7_})
+    for (QTimer* t : {introEndTimer_, firstFrameTimer_, configureHoverTimer_, uploadHoverTimer_, downloadHoverTimer_,
+                      musicPollTimer_, musicPollDelayTimer_})
         t->stop();
 }
 

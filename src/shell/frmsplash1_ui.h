@@ -85,29 +85,29 @@ private:
     std::function<QSize()> screenSize_;
     std::function<void()> endProgram_;
 
-    MovieBox* sh_ = nullptr;
-    QFrame* frame1_ = nullptr;
-    QPushButton* command1_ = nullptr;
-    QToolButton* imhelp_ = nullptr;
-    TransPicBox* transPicBox1_ = nullptr;
-    TransPicBox* transPicBox2_ = nullptr;
-    TransPicBox* transPicBox3_ = nullptr;
-    TransPicBox* t3_ = nullptr;
-    PictureBox* im31_ = nullptr;
-    PictureBox* im32_ = nullptr;
-    PictureBox* t2_ = nullptr;
-    PictureBox* t1_ = nullptr;
-    PictureBox* image2_ = nullptr;
-    QLabel* label1_ = nullptr;
-    PictureBox* imgLogo_ = nullptr;
-    QWidget* mm_ = nullptr;
-    PictureBox* label3_ = nullptr;
-    PictureBox* label2_ = nullptr;
-    QTimer* timer1_ = nullptr;
-    QTimer* timer2_ = nullptr;
-    QTimer* timer3_ = nullptr;
-    QTimer* timer4_ = nullptr;
-    QTimer* timer5_ = nullptr;
-    QTimer* timer6_ = nullptr;
-    QTimer* timer7_ = nullptr;
+    MovieBox* introMovie_ = nullptr;  // sh
+    QFrame* introCover_ = nullptr;  // Frame1
+    QPushButton* checkVersionButton_ = nullptr;  // Command1
+    QToolButton* helpButton_ = nullptr;  // imhelp
+    TransPicBox* downloadEntry_ = nullptr;  // TransPicBox1
+    TransPicBox* uploadEntry_ = nullptr;  // TransPicBox2
+    TransPicBox* configureEntry_ = nullptr;  // TransPicBox3
+    TransPicBox* configureIcon_ = nullptr;  // t3
+    PictureBox* drivePicture_ = nullptr;  // im31
+    PictureBox* driveToolsPicture_ = nullptr;  // im32
+    PictureBox* uploadArrow_ = nullptr;  // t2
+    PictureBox* downloadArrow_ = nullptr;  // t1
+    PictureBox* makerLogo_ = nullptr;  // Image2
+    QLabel* copyrightLabel_ = nullptr;  // Label1
+    PictureBox* banner_ = nullptr;  // imgLogo
+    QWidget* musicPlayerPlace_ = nullptr;  // mm
+    PictureBox* skipArea_ = nullptr;  // Label3
+    PictureBox* skipLink_ = nullptr;  // Label2
+    QTimer* introEndTimer_ = nullptr;  // Timer1
+    QTimer* firstFrameTimer_ = nullptr;  // Timer2
+    QTimer* configureHoverTimer_ = nullptr;  // Timer3
+    QTimer* uploadHoverTimer_ = nullptr;  // Timer4
+    QTimer* downloadHoverTimer_ = nullptr;  // Timer5
+    QTimer* musicPollTimer_ = nullptr;  // Timer6
+    QTimer* musicPollDelayTimer_ = nullptr;  // Timer7
 };
