@@ -20,10 +20,10 @@ int16_t vbShift(Qt::KeyboardModifiers m)
 
 TransPicBox::TransPicBox(QWidget* parent, const PropertyBag* saved) : QWidget(parent)
 {
-    picture1_ = new QLabel(this);
-    picture1_->setObjectName(QStringLiteral("Picture1"));
-    picture1_->setVisible(false);
-    picture1_->resize(0, 0);
+    pictureHolder_ = new QLabel(this);
+    pictureHolder_->setObjectName(QStringLiteral("Picture1"));
+    pictureHolder_->setVisible(false);
+    pictureHolder_->resize(0, 0);
     setMouseTracking(true);
     setFocusPolicy(Qt::NoFocus);
     // Its own moves never count as moves over the window behind it.
@@ -65,8 +65,8 @@ void TransPicBox::setPicture(const QPixmap& p)
 {
     picture_ = p;
     // Picture1 always holds the same picture and sizes itself to it.
-    picture1_->setPixmap(p);
-    picture1_->resize(p.isNull() ? QSize(0, 0) : p.deviceIndependentSize().toSize());
+    pictureHolder_->setPixmap(p);
+    pictureHolder_->resize(p.isNull() ? QSize(0, 0) : p.deviceIndependentSize().toSize());
     if (autoSize_)
         fitToPicture();
     updateShape();
@@ -83,7 +83,7 @@ void TransPicBox::setAutoSize(bool v)
 
 QSize TransPicBox::pictureSize() const
 {
-    return picture1_->size();
+    return pictureHolder_->size();
 }
 
 void TransPicBox::fitToPicture()

@@ -66,7 +66,7 @@ private:
     uint32_t maskColor_ = kDefaultMaskColor;
     QPixmap picture_;
     bool autoSize_ = false;
-    QLabel* picture1_ = nullptr;
+    QLabel* pictureHolder_ = nullptr;  // Picture1
     QRegion opaque_;
     bool pressed_ = false;
 };
