@@ -17,7 +17,16 @@ QString reasonOf(const FileCopier::Result& r)
 }
 }
 
-CopyRun::CopyRun(const CopyRunSetup& setup, QObject* parent) : QObject(parent), setup_(setup) {}
+namespace {
+// How often a run looks whether its drive still answers.
+constexpr int kStallCheckMs = 250;
+}
+
+CopyRun::CopyRun(const CopyRunSetup& setup, QObject* parent) : QObject(parent), setup_(setup)
+{
+    stallWatch_.setInterval(kStallCheckMs);
+    connect(&stallWatch_, &QTimer::timeout, this, &CopyRun::checkStall);
+}
 
 CopyRun::~CopyRun()
 {
@@ -27,7 +36,10 @@ CopyRun::~CopyRun()
 
 void CopyRun::post(void (CopyRun::*step)())
 {
-    QTimer::singleShot(0, this, step);
+    QTimer::singleShot(0, this, [this, step] {
+        if (!abandoned_)
+            (this->*step)();
+    });
 }
 
 void CopyRun::start()
@@ -35,6 +47,10 @@ void CopyRun::start()
     if (windowGone())
         return;
     running_ = true;
+    abandoned_ = false;
+    stalled_ = false;
+    sinceHeard_.start();
+    stallWatch_.start();
     count_ = setup_.view->entryCount();
     index_ = 0;
     tried_ = 0;
@@ -83,11 +99,17 @@ void CopyRun::copyFile()
     setup_.copier->copy(
         sourceNative, destNative, bounds, this,
         [this](uint64_t total, uint64_t done) {
+            if (abandoned_)
+                return;
+            heard();
             if (!windowGone())
                 CopyProgress(total, done, setup_.view);
         },
         [this, index, entry, sourceNative, destNative](const FileCopier::Result& r) {
             copying_ = false;
+            if (abandoned_)
+                return;
+            heard();
             if (r.ok)
                 handedOver_.append({index, entry, sourceNative, destNative});
             else
@@ -165,7 +187,47 @@ void CopyRun::stopPath()
 void CopyRun::end()
 {
     running_ = false;
+    stallWatch_.stop();
+    if (stalled_ && !windowGone())
+        setup_.view->setStalled(false);
+    stalled_ = false;
     emit ended();
+}
+
+void CopyRun::heard()
+{
+    sinceHeard_.restart();
+    if (!stalled_)
+        return;
+    stalled_ = false;
+    if (!windowGone())
+        setup_.view->setStalled(false);
+}
+
+void CopyRun::checkStall()
+{
+    if (!running_ || windowGone())
+        return;
+    if (!stalled_ && sinceHeard_.elapsed() >= setup_.stallAfterMs) {
+        stalled_ = true;
+        setup_.view->setStalled(true);
+    }
+    if (stalled_ && setup_.flags->stopRequested)
+        abandon();
+}
+
+void CopyRun::abandon()
+{
+    abandoned_ = true;
+    stalled_ = false;
+    setup_.view->setStalled(false);
+    if (copying_)
+        setup_.copier->cancel();
+    if (!handedOver_.isEmpty()) {
+        setup_.copier->commitPending(nullptr, {});
+        handedOver_.clear();
+    }
+    stopPath();
 }
 
 void CopyRun::settle(std::function<void()> then)
@@ -173,6 +235,9 @@ void CopyRun::settle(std::function<void()> then)
     if (handedOver_.isEmpty())
         return then();
     setup_.copier->commitPending(this, [this, then = std::move(then)](const QList<FileCopier::Late>& late) {
+        if (abandoned_)
+            return;
+        heard();
         recordLate(late);
         then();
     });

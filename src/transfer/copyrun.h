@@ -2,10 +2,12 @@
 #include "platform/filecopier.h"
 #include "transfer/modcopy.h"
 
+#include <QElapsedTimer>
 #include <QList>
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <QTimer>
 #include <functional>
 
 class Volumes;
@@ -33,6 +35,8 @@ public:
     virtual void startFile(int i, const QString& copyingText) = 0;
     // The current-file bar and its caption (SetPP).
     virtual void setCurrentPercent(int percent) = 0;
+    // The drive has not answered for a while (true), or answers again (false).
+    virtual void setStalled(bool stalled) = 0;
     // A file is done: current bar 0, normal pointer, overall bar and caption.
     virtual void fileDone(int overallValue, int overallMaximum, const QString& overallText) = 0;
     // The completion path; report is empty when every file was copied. notCopied
@@ -53,12 +57,17 @@ struct CopyRunSetup {
     Volumes* volumes = nullptr;
     // Upload: a failure of the run's own steps ends the run.
     bool stopOnStepFailure = false;
+    // How long the drive may go without a word before the run counts as stalled.
+    int stallAfterMs = 5000;
 };
 
 // One copy run over the whole list, one file after the other. It is driven by the
 // copier's answers and posted steps, so the window's events run between any two of
 // its steps and it never waits itself. The wizard's flags are read before each file;
-// whichever way the run ends, the copies it handed over are committed first.
+// whichever way the run ends, the copies it handed over are committed first - except
+// that a stop asked for while the drive does not answer takes effect at once: the
+// file in hand is given up (the copier removes what it wrote once the drive answers
+// or is gone) and the copies handed over commit on their own.
 class CopyRun : public QObject {
     Q_OBJECT
 public:
@@ -86,6 +95,10 @@ private:
     // Runs then once every handed-over copy is committed; a failed commit counts as a
     // file not copied.
     void settle(std::function<void()> then);
+    // News from the drive: data moved, a file ended, commits landed.
+    void heard();
+    void checkStall();
+    void abandon();
     void recordLate(const QList<FileCopier::Late>& late);
     bool windowGone() const { return setup_.window.isNull(); }
     // The next step, after the window's pending events.
@@ -101,6 +114,10 @@ private:
     };
 
     CopyRunSetup setup_;
+    QTimer stallWatch_;
+    QElapsedTimer sinceHeard_;
+    bool stalled_ = false;
+    bool abandoned_ = false;
     bool running_ = false;
     bool copying_ = false;
     int count_ = 0;

@@ -56,6 +56,14 @@ CopyRunPage::CopyRunPage(const AppContext& context, Config config, QWidget* wind
     heading.setPointSizeF(heading.pointSizeF() * 1.2);
     headingLabel_->setFont(heading);
 
+    stallNotice_ = new QLabel(QStringLiteral("The drive is not responding. The copy goes on as soon as it answers."), box_);
+    stallNotice_->setObjectName(QStringLiteral("lblStalled"));
+    stallNotice_->setWordWrap(true);
+    stallNotice_->setAlignment(Qt::AlignTop | Qt::AlignLeft);
+    stallNotice_->setStyleSheet(QStringLiteral("color: #a04000; font-weight: bold;"));
+    stallNotice_->setGeometry(16, 150, 116, 120);
+    stallNotice_->hide();
+
     auto line = [this](int y) {
         auto* l = new QFrame(box_);
         l->setFrameShape(QFrame::HLine);
@@ -254,6 +262,11 @@ void CopyRunPage::setCurrentPercent(int percent)
 {
     currentFileBar_->setValue(qBound(0, percent, 100));
     SetPP();
+}
+
+void CopyRunPage::setStalled(bool stalled)
+{
+    stallNotice_->setVisible(stalled);
 }
 
 void CopyRunPage::fileDone(int overallValue, int overallMaximum, const QString& overallText)

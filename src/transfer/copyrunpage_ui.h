@@ -70,6 +70,7 @@ private:
     void begin(int count) override;
     void startFile(int i, const QString& copyingText) override;
     void setCurrentPercent(int percent) override;
+    void setStalled(bool stalled) override;
     void fileDone(int overallValue, int overallMaximum, const QString& overallText) override;
     void completed(const QString& reportTitle, const QString& report, int notCopied, int count) override;
     void stopped() override;
@@ -91,6 +92,7 @@ private:
     QPushButton* finish_ = nullptr;
     QPushButton* exit_ = nullptr;
     QPushButton* eject_ = nullptr;
+    QLabel* stallNotice_ = nullptr;  // shown while the drive does not answer
     DriveEjector* ejector_ = nullptr;
     QString ejectRoot_;  // the drive the last completed run copied to
 };

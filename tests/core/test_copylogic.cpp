@@ -99,6 +99,7 @@ public:
     void begin(int count) override { events << QStringLiteral("begin %1").arg(count); }
     void startFile(int, const QString& text) override { events << text; }
     void setCurrentPercent(int) override {}
+    void setStalled(bool) override {}
     void fileDone(int, int, const QString& text) override { events << text; }
     int notCopied = -1;
     void completed(const QString& t, const QString& r, int lost, int count) override

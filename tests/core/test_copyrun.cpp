@@ -32,6 +32,7 @@ public:
             onStart(i);
     }
     void setCurrentPercent(int p) override { percents << p; }
+    void setStalled(bool s) override { events << (s ? QStringLiteral("stalled") : QStringLiteral("answers")); }
     void fileDone(int, int, const QString& text) override { events << text; }
     void completed(const QString& title, const QString& report, int notCopied, int count) override
     {
@@ -167,6 +168,64 @@ TEST_F(RunFixture, AWindowGoneMidFileIsNeverToldAgainAndTheFileIsFinished)
     EXPECT_EQ(copier.calls.size(), 1);
     EXPECT_EQ(copier.calls[0].reports.size(), 5);
     EXPECT_FALSE(copier.busy());
+}
+
+// A drive that stops answering mid-file, then answers again: the page is told both,
+// and the run goes on as if nothing happened.
+TEST_F(RunFixture, AStallIsShownAndGoesAwayWhenDataFlowsAgain)
+{
+    CopyRunSetup s = setup();
+    s.stallAfterMs = 300;
+    copier.onReport(1, 1, [&] {
+        copier.stall();
+        QTimer::singleShot(1200, [&] { copier.resume(); });
+    });
+    CopyRun run(s);
+    run.start();
+    ASSERT_TRUE(waitFor(run));
+    const qsizetype stalled = view.events.indexOf(QStringLiteral("stalled"));
+    ASSERT_GE(stalled, 0);
+    EXPECT_EQ(view.events.at(stalled - 1), QStringLiteral("Copying: C:\\b.mp3"));
+    EXPECT_EQ(view.events.at(stalled + 1), QStringLiteral("answers"));
+    EXPECT_EQ(view.events.count(QStringLiteral("stalled")), 1);
+    EXPECT_EQ(view.events.last(), QStringLiteral("completed 0 0 of 3"));
+}
+
+// Back or Exit answered Yes while the drive does not answer: the run ends at once,
+// and the file in hand is given up, never left half written.
+TEST_F(RunFixture, AStopDuringAStallTakesEffectWithoutWaitingForTheDrive)
+{
+    struct Case {
+        int exitConfirmed;
+        const char* last;
+    };
+    for (const Case c : {Case{0, "stopped"}, Case{1, "leave"}}) {
+        SCOPED_TRACE(c.last);
+        view.events.clear();
+        flags = {};
+        CopyRunSetup s = setup();
+        s.stallAfterMs = 300;
+        const int callsBefore = int(copier.calls.size());
+        copier.onReport(callsBefore + 1, 1, [&] {
+            copier.stall();
+            QTimer::singleShot(600, [&] {
+                flags.stopRequested = true;
+                flags.exitConfirmed = c.exitConfirmed;
+            });
+        });
+        CopyRun run(s);
+        run.start();
+        ASSERT_TRUE(waitFor(run));
+        EXPECT_TRUE(copier.busy()) << "the run ended while the drive still did not answer";
+        EXPECT_EQ(view.events.last(), QLatin1String(c.last));
+        EXPECT_EQ(flags.stopRequested, c.exitConfirmed == 1);
+        copier.resume();
+        copier.waitIdle();
+        EXPECT_EQ(copier.calls.last().result.error, ECANCELED);
+        EXPECT_EQ(QDir(stick.path()).entryList(QDir::Files), QStringList{QStringLiteral("a.mp3")})
+            << "the file given up was never written";
+        QFile::remove(stick.filePath(QStringLiteral("a.mp3")));
+    }
 }
 
 }  // namespace

@@ -234,6 +234,19 @@ TEST_F(FileCopierTest, FailuresAreReportedInPlainWordsAndLeaveNothingBehind)
 {
     writeFile(src(), "data");
     ASSERT_TRUE(QDir(dst()).mkdir(QStringLiteral("taken")));
+    // A pipe put where a listed file was: a plain open would wait for a writer for good.
+    const QString pipe = src(QStringLiteral("pipe.mp3"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0644), 0);
+    // Should the open ever block again, a writer ends the test instead of hanging it.
+    QTimer unblock;
+    unblock.setSingleShot(true);
+    QObject::connect(&unblock, &QTimer::timeout, [&] {
+        ADD_FAILURE() << "the copy waited on the pipe";
+        const int fd = ::open(QFile::encodeName(pipe).constData(), O_WRONLY | O_NONBLOCK);
+        if (fd >= 0)
+            ::close(fd);
+    });
+    unblock.start(5000);
     struct Case {
         const char* what;
         QString source, dest;
@@ -245,6 +258,7 @@ TEST_F(FileCopierTest, FailuresAreReportedInPlainWordsAndLeaveNothingBehind)
         {"destination folder missing", src(), dir.filePath(QStringLiteral("nowhere/x")), ENOENT,
          "The destination folder does not exist."},
         {"a folder holds the name", src(), dst() + QStringLiteral("/taken"), EISDIR, "A folder of that name is in the way."},
+        {"source is a pipe", pipe, dst() + QStringLiteral("/x"), EINVAL, "The source is not a regular file."},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

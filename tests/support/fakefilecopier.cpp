@@ -22,6 +22,24 @@ void FakeFileCopier::onReport(int call, int report, std::function<void()> action
     actions_[{call, report}] = std::move(action);
 }
 
+void FakeFileCopier::next(std::function<void()> step)
+{
+    if (stalled_) {
+        held_ = std::move(step);
+        return;
+    }
+    QTimer::singleShot(0, &timers_, std::move(step));
+}
+
+void FakeFileCopier::resume()
+{
+    stalled_ = false;
+    if (held_)
+        next(std::exchange(held_, {}));
+    for (auto& commit : std::exchange(heldCommits_, {}))
+        commit();
+}
+
 void FakeFileCopier::waitIdle()
 {
     while (busy_)
@@ -81,7 +99,7 @@ void FakeFileCopier::step(int callIndex, int report, QByteArray data, uint64_t t
         progress_(total, done);
     if (auto action = actions_.constFind({callIndex, report}); action != actions_.cend())
         (*action)();
-    QTimer::singleShot(0, &timers_, [this, callIndex, report, data, total] { step(callIndex, report + 1, data, total); });
+    next([this, callIndex, report, data, total] { step(callIndex, report + 1, data, total); });
 }
 
 void FakeFileCopier::end(int callIndex, const Result& r)
@@ -105,20 +123,27 @@ void FakeFileCopier::commitPending(QObject* context, Committed done)
     ++finishCalls;
     if (onFinish)
         onFinish();
-    QList<Late> late;
-    for (const Pending& p : std::exchange(pending_, {})) {
-        if (auto f = commitFailures_.constFind(p.source); f != commitFailures_.cend()) {
-            late.append({p.source, p.dest, {false, f->error, f->reason}});
-            continue;
+    QPointer<QObject> told(context);
+    auto commit = [this, told, hadContext = context != nullptr, done = std::move(done)] {
+        QList<Late> late;
+        for (const Pending& p : std::exchange(pending_, {})) {
+            if (auto f = commitFailures_.constFind(p.source); f != commitFailures_.cend()) {
+                late.append({p.source, p.dest, {false, f->error, f->reason}});
+                continue;
+            }
+            const Result r = write(p.dest, p.data);
+            if (!r.ok)
+                late.append({p.source, p.dest, r});
         }
-        const Result r = write(p.dest, p.data);
-        if (!r.ok)
-            late.append({p.source, p.dest, r});
-    }
-    if (!context)
-        return;
-    QTimer::singleShot(0, context, [done = std::move(done), late] {
-        if (done)
-            done(late);
-    });
+        if (!hadContext || !told)
+            return;
+        QTimer::singleShot(0, told, [done, late] {
+            if (done)
+                done(late);
+        });
+    };
+    if (stalled_)
+        heldCommits_.append(std::move(commit));
+    else
+        commit();
 }

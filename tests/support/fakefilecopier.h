@@ -36,6 +36,11 @@ public:
     int finishCalls = 0;             // commitPending() calls
     std::function<void()> onFinish;  // runs at the start of every commitPending()
 
+    // A stalled drive: the copy in hand makes no further step, and no commit lands,
+    // until resume().
+    void stall() { stalled_ = true; }
+    void resume();
+
     // Whether a copy is still going (it goes on when its caller has gone).
     bool busy() const { return busy_; }
     // Lets events run until no copy is going.
@@ -48,6 +53,7 @@ public:
 
 private:
     void step(int callIndex, int report, QByteArray data, uint64_t total);
+    void next(std::function<void()> step);
     void end(int callIndex, const Result& r);
     static Result write(const QString& dest, const QByteArray& data);
     struct Failure {
@@ -70,4 +76,7 @@ private:
     Done done_;
     bool busy_ = false;
     bool cancelled_ = false;
+    bool stalled_ = false;
+    std::function<void()> held_;  // the step a stall holds back
+    QList<std::function<void()>> heldCommits_;
 };

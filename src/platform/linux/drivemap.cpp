@@ -159,6 +159,13 @@ const DriveMap::Class& DriveMap::classifyCached(const MountEntry& m) const
     return *it;
 }
 
+namespace {
+uint32_t letterBit(QChar l)
+{
+    return 1u << (l.unicode() - 'A');
+}
+}
+
 void DriveMap::update(const QList<MountEntry>& mounts)
 {
     mounts_ = mounts;
@@ -169,18 +176,42 @@ void DriveMap::update(const QList<MountEntry>& mounts)
         for (auto it = classCache_.begin(); it != classCache_.end();)
             it = present.contains(it.key()) ? std::next(it) : classCache_.erase(it);
     }
+    QString rootKey;
+    const QList<Candidate> cands = candidates(mounts, &rootKey);
+    if (rootKey.isEmpty())
+        rootBlock_.clear(), rootDisk_.clear();
+    letters_ = assignLetters(cands, rootKey);
+
+    drives_.clear();
+    mask_ = 0;
+    for (const Candidate& cand : cands) {
+        const auto it = letters_.constFind(cand.c.key);
+        if (it == letters_.cend())
+            continue;  // out of letters
+        MappedDrive d;
+        d.letter = *it;
+        d.type = cand.c.type;
+        d.key = cand.c.key;
+        d.blockName = cand.c.blockName;
+        d.diskName = cand.c.diskName;
+        d.backingFile = cand.c.backingFile;
+        if (!d.blockName.isEmpty())
+            d.deviceNode = config_.rootPrefix + QStringLiteral("/dev/") + d.blockName;
+        d.mount = cand.m;
+        drives_.append(d);
+        mask_ |= letterBit(d.letter);
+    }
+}
+
+QList<DriveMap::Candidate> DriveMap::candidates(const QList<MountEntry>& mounts, QString* rootKey)
+{
     // Of mounts stacked on one mount point only the last is visible.
     QHash<QString, qsizetype> lastAt;
     for (qsizetype i = 0; i < mounts.size(); ++i)
         lastAt.insert(mounts.at(i).mountPoint, i);
 
-    struct Candidate {
-        Class c;
-        MountEntry m;
-    };
     QList<Candidate> cands;
     QHash<QString, qsizetype> byKey;
-    QString rootKey;
     for (qsizetype i = 0; i < mounts.size(); ++i) {
         const MountEntry& m = mounts.at(i);
         if (lastAt.value(m.mountPoint) != i)
@@ -189,7 +220,7 @@ void DriveMap::update(const QList<MountEntry>& mounts)
         if (!c.letter)
             continue;
         if (m.mountPoint == QLatin1String("/")) {
-            rootKey = c.key;
+            *rootKey = c.key;
             rootBlock_ = c.blockName;
             rootDisk_ = c.diskName;
         }
@@ -206,62 +237,43 @@ void DriveMap::update(const QList<MountEntry>& mounts)
         byKey.insert(c.key, cands.size());
         cands.append({c, m});
     }
-    if (rootKey.isEmpty())
-        rootBlock_.clear(), rootDisk_.clear();
+    return cands;
+}
 
+QHash<QString, QChar> DriveMap::assignLetters(const QList<Candidate>& cands, const QString& rootKey) const
+{
     QHash<QString, QChar> next;
     uint32_t used = 0b111;  // A and B are never given; C belongs to "/"
-    auto bit = [](QChar l) { return 1u << (l.unicode() - 'A'); };
     if (!rootKey.isEmpty())
         next.insert(rootKey, QLatin1Char('C'));
     for (const QString& k : std::as_const(held_)) {
         const auto it = letters_.constFind(k);
         if (it != letters_.cend() && k != rootKey && *it != QLatin1Char('C')) {
             next.insert(k, *it);
-            used |= bit(*it);
+            used |= letterBit(*it);
         }
     }
-    for (const Candidate& cand : std::as_const(cands)) {
+    for (const Candidate& cand : cands) {
         const auto it = letters_.constFind(cand.c.key);
-        if (cand.c.key != rootKey && it != letters_.cend() && *it != QLatin1Char('C') && !(used & bit(*it))) {
+        if (cand.c.key != rootKey && it != letters_.cend() && *it != QLatin1Char('C') && !(used & letterBit(*it))) {
             next.insert(cand.c.key, *it);
-            used |= bit(*it);
+            used |= letterBit(*it);
         }
     }
-    for (const Candidate& cand : std::as_const(cands)) {
+    for (const Candidate& cand : cands) {
         if (next.contains(cand.c.key))
             continue;
         const bool removable = cand.c.type == Volumes::Removable;
         for (int i = 0; i < 23; ++i) {
             const QChar l(char16_t(removable ? 'D' + i : 'Z' - i));
-            if (!(used & bit(l))) {
+            if (!(used & letterBit(l))) {
                 next.insert(cand.c.key, l);
-                used |= bit(l);
+                used |= letterBit(l);
                 break;
             }
         }
     }
-    letters_ = next;
-
-    drives_.clear();
-    mask_ = 0;
-    for (const Candidate& cand : std::as_const(cands)) {
-        const auto it = next.constFind(cand.c.key);
-        if (it == next.cend())
-            continue;  // out of letters
-        MappedDrive d;
-        d.letter = *it;
-        d.type = cand.c.type;
-        d.key = cand.c.key;
-        d.blockName = cand.c.blockName;
-        d.diskName = cand.c.diskName;
-        d.backingFile = cand.c.backingFile;
-        if (!d.blockName.isEmpty())
-            d.deviceNode = config_.rootPrefix + QStringLiteral("/dev/") + d.blockName;
-        d.mount = cand.m;
-        drives_.append(d);
-        mask_ |= bit(d.letter);
-    }
+    return next;
 }
 
 const MappedDrive* DriveMap::byLetter(QChar letter) const

@@ -65,6 +65,14 @@ public:
     const QString& rootPrefix() const { return config_.rootPrefix; }
 
 private:
+    // A mount that gets a letter: one per device, the one its letter should show.
+    struct Candidate {
+        Class c;
+        MountEntry m;
+    };
+    QList<Candidate> candidates(const QList<MountEntry>& mounts, QString* rootKey);
+    // Keeps the letters of devices still mounted (and of held ones), then gives out new ones.
+    QHash<QString, QChar> assignLetters(const QList<Candidate>& cands, const QString& rootKey) const;
     QString sysBlockDir(const MountEntry& m) const;
     bool onHotplugBus(const QString& deviceDir) const;
     bool userVisible(const QString& mountPoint) const;

@@ -9,19 +9,63 @@
 
 using copier::Job;
 
-LinuxFileCopier::LinuxFileCopier()
-    : commits_(std::make_unique<copier::CommitStage>()),
-      worker_(std::make_unique<copier::Worker>(
-          *commits_, copier::Worker::Events{[this](const std::shared_ptr<Job>& j) { progressed(j); },
-                                            [this](const std::shared_ptr<Job>& j) { finished(j); }}))
+namespace {
+// How long closing waits for a drive to finish what it was given.
+constexpr int kClosingWaitMs = 3000;
+}
+
+// What the copier's threads post to: it outlives the copier when a drive held them at
+// closing, and then tells nothing more.
+struct LinuxFileCopier::Relay {
+    QObject object;  // lives on the thread that made the copier
+    bool closed = false;  // that thread's
+    LinuxFileCopier* copier = nullptr;
+
+    void post(std::function<void(LinuxFileCopier&)> f)
+    {
+        QMetaObject::invokeMethod(&object, [this, f = std::move(f)] {
+            if (!closed)
+                f(*copier);
+        }, Qt::QueuedConnection);
+    }
+};
+
+LinuxFileCopier::LinuxFileCopier() : relay_(new Relay)
 {
+    relay_->copier = this;
+    Relay* relay = relay_;
+    commits_ = std::make_unique<copier::CommitStage>();
+    worker_ = std::make_unique<copier::Worker>(
+        *commits_, copier::Worker::Events{
+                       // One report in the queue at a time, read when it is handled.
+                       [relay](const std::shared_ptr<Job>& job) {
+                           if (!job->reportQueued.exchange(true))
+                               relay->post([job](LinuxFileCopier&) {
+                                   job->reportQueued = false;
+                                   if (job->context && job->progress && job->sized)
+                                       job->progress(job->total, job->transferred);
+                               });
+                       },
+                       [relay](const std::shared_ptr<Job>& job) {
+                           relay->post([job](LinuxFileCopier& self) { self.finished(job); });
+                       }});
 }
 
 LinuxFileCopier::~LinuxFileCopier()
 {
+    relay_->closed = true;
     commits_->setPaused(false);
+    cancel();
+    if (!worker_->waitIdle(kClosingWaitMs) || !commits_->waitIdle(kClosingWaitMs)) {
+        // A stalled drive holds a thread in a call that only the drive can end; the
+        // program is closing, so what it was given stays where the drive has it.
+        (void)worker_.release();
+        (void)commits_.release();
+        return;
+    }
     worker_.reset();
     commits_.reset();
+    delete relay_;
 }
 
 void LinuxFileCopier::copy(const QString& sourceNative, const QString& destNative, const Bounds& bounds,
@@ -45,31 +89,16 @@ void LinuxFileCopier::cancel()
         current_->cancel = true;
 }
 
-// Worker thread: one report in the queue at a time, read when it is handled.
-void LinuxFileCopier::progressed(const std::shared_ptr<Job>& job)
-{
-    if (job->reportQueued.exchange(true))
-        return;
-    QMetaObject::invokeMethod(&relay_, [job] {
-        job->reportQueued = false;
-        if (job->context && job->progress && job->sized)
-            job->progress(job->total, job->transferred);
-    }, Qt::QueuedConnection);
-}
-
-// Worker thread.
 void LinuxFileCopier::finished(const std::shared_ptr<Job>& job)
 {
-    QMetaObject::invokeMethod(&relay_, [this, job] {
-        if (current_ == job)
-            current_.reset();
-        if (!job->context)
-            return;
-        if (job->result.ok && job->progress)
-            job->progress(job->total, job->total);
-        if (job->context && job->done)
-            job->done(job->result);
-    }, Qt::QueuedConnection);
+    if (current_ == job)
+        current_.reset();
+    if (!job->context)
+        return;
+    if (job->result.ok && job->progress)
+        job->progress(job->total, job->total);
+    if (job->context && job->done)
+        job->done(job->result);
 }
 
 void LinuxFileCopier::commitPending(QObject* context, Committed done)
@@ -77,13 +106,14 @@ void LinuxFileCopier::commitPending(QObject* context, Committed done)
     commits_->setPaused(false);
     const bool told = context != nullptr;
     QPointer<QObject> guard(context);
-    commits_->whenIdle([this, told, guard, done = std::move(done)] {
-        QMetaObject::invokeMethod(&relay_, [this, told, guard, done] {
-            worker_->forgetLeftovers();
-            const QList<Late> failed = commits_->takeFailures();
+    Relay* relay = relay_;
+    commits_->whenIdle([relay, told, guard, done = std::move(done)] {
+        relay->post([told, guard, done](LinuxFileCopier& self) {
+            self.worker_->forgetLeftovers();
+            const QList<Late> failed = self.commits_->takeFailures();
             if (told && guard && done)
                 done(failed);
-        }, Qt::QueuedConnection);
+        });
     });
 }
 

@@ -1,7 +1,6 @@
 #pragma once
 #include "platform/filecopier.h"
 
-#include <QObject>
 #include <memory>
 
 namespace copier {
@@ -17,7 +16,8 @@ struct Job;
 class LinuxFileCopier : public FileCopier {
 public:
     LinuxFileCopier();
-    // Commits what is still pending first.
+    // Commits what is still pending first - unless a drive does not answer: then the
+    // copier's threads are left to the end of the process, which must not hang on them.
     ~LinuxFileCopier() override;
 
     void copy(const QString& sourceNative, const QString& destNative, const Bounds& bounds, QObject* context,
@@ -30,10 +30,10 @@ public:
     void holdCommits(bool hold);
 
 private:
-    void progressed(const std::shared_ptr<copier::Job>& job);
+    struct Relay;
     void finished(const std::shared_ptr<copier::Job>& job);
 
-    QObject relay_;  // lives on the calling thread: the worker's news is posted to it
+    Relay* relay_;
     std::shared_ptr<copier::Job> current_;
     std::unique_ptr<copier::CommitStage> commits_;
     std::unique_ptr<copier::Worker> worker_;

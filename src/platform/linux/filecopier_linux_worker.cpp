@@ -129,6 +129,7 @@ void Worker::loop()
                 return;
             job = std::move(jobs.front());
             jobs.pop_front();
+            busy = true;
         }
         if (forgetLeftovers_.exchange(false))
             leftovers.clear();
@@ -140,7 +141,18 @@ void Worker::loop()
             leftovers.clear();
         job->result = std::move(r);
         events_.finished(job);
+        {
+            std::lock_guard<std::mutex> g(lock);
+            busy = false;
+        }
+        idle.notify_all();
     }
+}
+
+bool Worker::waitIdle(int timeoutMs)
+{
+    std::unique_lock<std::mutex> l(lock);
+    return idle.wait_for(l, std::chrono::milliseconds(timeoutMs), [this] { return !busy && jobs.empty(); });
 }
 
 // True when this process still holds the file open: a copy in flight or awaiting its commit.
@@ -245,24 +257,32 @@ bool Worker::createTemp(TempFile& temp, const QByteArray& name, mode_t mode)
 }
 
 
+FileCopier::Result Worker::openSource(const Job& job, int* fd, struct stat* st)
+{
+    // Opening never waits: a pipe or device put where a file was listed would block a
+    // plain open for good, and is refused below instead.
+    *fd = job.sourceRoot.isEmpty() ? ::open(job.source.constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK)
+                                   : beneath::openBeneath(job.sourceRoot, job.source, O_RDONLY | O_NONBLOCK);
+    if (*fd < 0)
+        return failure(errno, Side::Source);
+    if (::fstat(*fd, st) != 0)
+        return failure(errno, Side::Source);
+    if (S_ISDIR(st->st_mode))
+        return failure(EISDIR, Side::Source);
+    if (!S_ISREG(st->st_mode))
+        return failure(EINVAL, QStringLiteral("The source is not a regular file."));
+    ::fcntl(*fd, F_SETFL, ::fcntl(*fd, F_GETFL) & ~O_NONBLOCK);
+    return {};
+}
+
 FileCopier::Result Worker::copy(Job& job)
 {
     if (job.cancel)
         return failure(ECANCELED, Side::Write);
-    // Opening never waits: a pipe or device put where a file was listed would block a
-    // plain open for good, and is refused below instead.
-    Fd src(job.sourceRoot.isEmpty() ? ::open(job.source.constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK)
-                                    : beneath::openBeneath(job.sourceRoot, job.source, O_RDONLY | O_NONBLOCK));
-    if (src.fd < 0)
-        return failure(errno, Side::Source);
+    Fd src;
     struct stat srcStat {};
-    if (::fstat(src.fd, &srcStat) != 0)
-        return failure(errno, Side::Source);
-    if (S_ISDIR(srcStat.st_mode))
-        return failure(EISDIR, Side::Source);
-    if (!S_ISREG(srcStat.st_mode))
-        return failure(EINVAL, QStringLiteral("The source is not a regular file."));
-    ::fcntl(src.fd, F_SETFL, ::fcntl(src.fd, F_GETFL) & ~O_NONBLOCK);
+    if (FileCopier::Result r = openSource(job, &src.fd, &srcStat); !r.ok)
+        return r;
     const uint64_t total = uint64_t(srcStat.st_size);
     job.total = total;
     job.sized = true;
@@ -324,17 +344,8 @@ FileCopier::Result Worker::copy(Job& job)
     const struct timespec times[2] = {srcStat.st_atim, srcStat.st_mtim};
     ::futimens(temp.fd, times);
     // The flush, the rename and the folder's flush happen in the commit stage.
-    copier::PendingCommit pending;
-    pending.source = job.source;
-    pending.dest = job.dest;
-    pending.dirFd = std::exchange(dir.fd, -1);
-    pending.fd = std::exchange(temp.fd, -1);
-    pending.tempName = std::exchange(temp.name, {});
-    pending.name = name;
-    pending.device = dirStat.st_dev;
-    pending.folderInode = dirStat.st_ino;
-    pending.syncfsFlushes = fs.syncfsFlushes;
-    commits.hand(std::move(pending));
+    commits.hand({job.source, job.dest, std::exchange(dir.fd, -1), std::exchange(temp.fd, -1),
+                  std::exchange(temp.name, {}), name, dirStat.st_dev, dirStat.st_ino, fs.syncfsFlushes});
     return {};
 }
 

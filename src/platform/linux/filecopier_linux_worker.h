@@ -54,12 +54,16 @@ public:
     ~Worker();
 
     void submit(std::shared_ptr<Job> job);
+    // Whether no job is in hand or queued, waiting up to timeoutMs for it.
+    bool waitIdle(int timeoutMs);
     // The next copy reads its folders afresh (a run has ended).
     void forgetLeftovers() { forgetLeftovers_ = true; }
 
 private:
     void loop();
     FileCopier::Result copy(Job& job);
+    // The source, opened for reading: a regular file, reached within its bounds.
+    static FileCopier::Result openSource(const Job& job, int* fd, struct stat* st);
     FileCopier::Result copyData(Job& job, int src, int dst, const struct stat& srcStat,
                                 const struct stat& dirStat, bool writeBehind);
     void reportProgress(Job& job);
@@ -81,9 +85,10 @@ private:
     CommitStage& commits;
     Events events_;
     std::mutex lock;
-    std::condition_variable wake;
+    std::condition_variable wake, idle;
     std::deque<std::shared_ptr<Job>> jobs;
     bool stopping = false;
+    bool busy = false;
 
     // Touched by the worker thread only.
     std::shared_ptr<Job> running_;

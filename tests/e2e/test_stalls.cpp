@@ -1,0 +1,184 @@
+// A download onto a stick that stops answering half-way: its exFAT daemon is stopped
+// (as a stick stalls for seconds) and continued, or killed (as it is pulled).
+#include "download/form1_ui.h"
+#include "e2efixture.h"
+
+#include <QTimer>
+#include <csignal>
+
+namespace {
+
+const QString kStopQuestion = QStringLiteral(
+    "Stop copy process? If you click yes, file copy process will stop after this file has finished copying.");
+
+// Two files: the second is big enough to be caught mid-copy.
+struct Sources {
+    QTemporaryDir pc{QStringLiteral("/var/tmp/korvane-e2e-stall-XXXXXX")};
+    QStringList paths;
+    QList<QByteArray> data;
+    Sources()
+    {
+        for (const auto& [name, size] : QList<QPair<QString, qsizetype>>{{QStringLiteral("a.mp3"), 1 << 20},
+                                                                         {QStringLiteral("b.mp3"), 40 << 20}}) {
+            paths << pc.filePath(name);
+            data << randomBytes(size);
+            writeWhole(paths.last(), data.last());
+        }
+    }
+};
+
+// Whether the process is stopped (state T in /proc).
+bool stopped(pid_t pid)
+{
+    QFile f(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!f.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray s = f.readAll();
+    const qsizetype close = s.lastIndexOf(')');
+    return close > 0 && s.mid(close + 2, 1) == "T";
+}
+
+// The daemon of a stick stopped for the length of a test, whatever happens to the test.
+struct Stall {
+    pid_t pid = 0;
+    bool stop(pid_t daemon)
+    {
+        pid = daemon;
+        return pid > 0 && ::kill(pid, SIGSTOP) == 0;
+    }
+    void cont()
+    {
+        if (pid > 0)
+            ::kill(pid, SIGCONT);
+        pid = 0;
+    }
+    ~Stall() { cont(); }
+};
+
+// Once the copying page says the drive does not answer, do what a person then does.
+void whenStalled(QWidget* form, std::function<void()> then)
+{
+    auto* poll = new QTimer(form);
+    QObject::connect(poll, &QTimer::timeout, [poll, form, then] {
+        auto* notice = form->findChild<QLabel*>(QStringLiteral("lblStalled"));
+        if (!notice || !notice->isVisible())
+            return;
+        poll->stop();
+        poll->deleteLater();
+        then();
+    });
+    poll->start(50);
+}
+
+// What the stick holds once its daemon answers again and everything handed to it has landed.
+QStringList settledTree(const QString& mountPoint)
+{
+    QStringList tree;
+    QTest::qWaitFor([&] {
+        tree = treeOf(mountPoint);
+        return tree == QStringList{QStringLiteral("a.mp3")};
+    }, 15000);
+    return tree;
+}
+
+}  // namespace
+
+// Back and Exit answered Yes while the stick does not answer take effect at once; once it
+// answers again it holds the file copied before the stall and nothing of the one given up.
+TEST(Stalls, BackAndExitDuringAStallDoNotWaitForTheDrive)
+{
+    KV_REQUIRE_LOOP_DEVICES();
+    LoopImage img(LoopImage::Kind::Exfat, QStringLiteral("KVSTALL"), 128);
+    ASSERT_TRUE(img.attached());
+    ASSERT_TRUE(img.mount(QStringLiteral("kv-e2e-stall")));
+    const QString mountPoint = img.mountPoint();
+    Sources src;
+    RealProgram prog;
+    const QString root = prog.letterOf(mountPoint);
+    ASSERT_EQ(root.size(), 3);
+    QPointer<Form1> form = downloadToReview<Form1>(prog, root, mountPoint, {}, src.paths);
+    ASSERT_TRUE(form);
+
+    for (const char* way : {"Command5", "Command14"}) {
+        SCOPED_TRACE(way);
+        const bool back = QLatin1String(way) == QLatin1String("Command5");
+        Stall stall;
+        prog.copier.faultAtFile = prog.copier.calls + 1;
+        prog.copier.fired = false;
+        bool answeredWhileStopped = false;
+        prog.copier.fault = [&] {
+            ASSERT_TRUE(stall.stop(img.fuseDaemon()));
+            whenStalled(form, [&] {
+                prog.dialogs.expectMessage(kStopQuestion, QStringLiteral("Back?"), Icon::Question, Buttons::YesNo,
+                                           Answer::Yes);
+                press(form, way);
+                answeredWhileStopped = stopped(stall.pid);
+            });
+        };
+        press(form, "Command23");
+        EXPECT_TRUE(answeredWhileStopped);
+        EXPECT_TRUE(stopped(stall.pid)) << "the run ended while the stick still did not answer";
+        if (back) {
+            EXPECT_EQ(pageOf(form.data()), QStringLiteral("Frame4"));
+            EXPECT_FALSE(part<QLabel>(form, "lblStalled")->isVisible());
+        } else {
+            EXPECT_NE(RealProgram::topLevel(QStringLiteral("frmSplash1")), nullptr) << "the main window is back";
+            EXPECT_TRUE(QTest::qWaitFor([&] { return form.isNull(); }, 3000)) << "the wizard closed";
+        }
+        stall.cont();
+        EXPECT_EQ(settledTree(mountPoint), QStringList{QStringLiteral("a.mp3")})
+            << "no partial or temporary file once the stick answers";
+        EXPECT_TRUE(readWhole(mountPoint + QStringLiteral("/a.mp3")) == src.data[0]);
+        QFile::remove(mountPoint + QStringLiteral("/a.mp3"));
+    }
+    prog.dialogs.verifyAllUsed();
+}
+
+// A stick pulled while it does not answer: the run ends and says what was lost.
+TEST(Stalls, AStickPulledDuringAStallEndsTheRunWithTheReport)
+{
+    KV_REQUIRE_LOOP_DEVICES();
+    LoopImage img(LoopImage::Kind::Exfat, QStringLiteral("KVSTALLP"), 128);
+    ASSERT_TRUE(img.attached());
+    ASSERT_TRUE(img.mount(QStringLiteral("kv-e2e-stallpull")));
+    const QString mountPoint = img.mountPoint();
+    Sources src;
+    RealProgram prog;
+    const QString root = prog.letterOf(mountPoint);
+    ASSERT_EQ(root.size(), 3);
+    QPointer<Form1> form = downloadToReview<Form1>(prog, root, mountPoint, {}, src.paths);
+    ASSERT_TRUE(form);
+
+    Stall stall;
+    bool pulled = false;
+    prog.copier.faultAtFile = 1;
+    prog.copier.fault = [&] {
+        ASSERT_TRUE(stall.stop(img.fuseDaemon()));
+        whenStalled(form, [&] {
+            stall.pid = 0;  // a killed daemon is not continued
+            pulled = img.killFuseDaemon() && runTool({"umount", "-l", mountPoint}).ok();
+        });
+    };
+    // A request cut off by the pull reads ECONNABORTED or ENOTCONN, as the kernel had it
+    // in hand or not: the report's title is the number the copy met.
+    QTimer reportWatch;
+    QObject::connect(&reportWatch, &QTimer::timeout, [&] {
+        if (prog.copier.results.size() < 2)
+            return;
+        reportWatch.stop();
+        const int error = prog.copier.results[1].error;
+        EXPECT_TRUE(error == ECONNABORTED || error == ENOTCONN) << error;
+        prog.dialogs.expectMessage(
+            copyReport({prog.volumes->toLetter(src.paths[1]) + QStringLiteral(": The drive was removed.")}),
+            QString::number(error), Icon::Critical, Buttons::Ok, Answer::Ok);
+    });
+    reportWatch.start(0);
+    press(form, "Command23");
+    ASSERT_TRUE(pulled);
+    EXPECT_EQ(pageOf(form.data()), QStringLiteral("Frame7"));
+    EXPECT_EQ(textOf(form, "Label23"), QStringLiteral("1 of 2 files was not copied."));
+    EXPECT_FALSE(part<QLabel>(form, "lblStalled")->isVisible());
+    EXPECT_TRUE(part<QPushButton>(form, "Command9")->isEnabled());
+    QDir().rmdir(mountPoint);
+    prog.dialogs.verifyAllUsed();
+}
