@@ -45,6 +45,22 @@ TEST_F(Shots, EveryPage)
     shot(QStringLiteral("6-complete"), "Frame7");
 }
 
+TEST_F(Shots, ADriveThatDoesNotAnswer)
+{
+    toFrame3();
+    addFiles({source(QStringLiteral("a.mp3")), source(QStringLiteral("b.mp3"), QByteArray(1 << 20, 'b'))});
+    click("Command13");
+    copier.onReport(1, 2, [&] {
+        copier.stall();
+        auto* notice = w<QLabel>("lblStalled");
+        EXPECT_TRUE(QTest::qWaitFor([&] { return notice->isVisible(); }, 10000));
+        shot(QStringLiteral("5b-not-responding"), "Frame7");
+        copier.resume();
+    });
+    click("Command23");
+    EXPECT_FALSE(w<QLabel>("lblStalled")->isVisible());
+}
+
 TEST_F(Shots, RunWhereFilesWereNotCopied)
 {
     toFrame3();

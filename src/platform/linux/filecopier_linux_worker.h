@@ -15,12 +15,26 @@
 #include <set>
 #include <sys/stat.h>
 #include <thread>
+#include <unistd.h>
 #include <vector>
 
 namespace copier {
 
 class CommitStage;
-struct TempFile;
+
+// The hidden file the copy is written to; removed unless handed to the commit stage.
+struct TempFile {
+    int dirFd = -1;
+    QByteArray name;
+    int fd = -1;
+    ~TempFile()
+    {
+        if (fd >= 0)
+            ::close(fd);
+        if (!name.isEmpty())
+            ::unlinkat(dirFd, name.constData(), 0);
+    }
+};
 
 // One file to copy. The worker writes the figures and the result; the calling thread
 // keeps the rest and reads the result only once the worker said it finished.
