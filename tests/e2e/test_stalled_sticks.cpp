@@ -3,6 +3,7 @@
 #include "configure/form4_ui.h"
 #include "download/form1_ui.h"
 #include "e2efixture.h"
+#include "upload/form3_ui.h"
 
 #include <QElapsedTimer>
 #include <QGroupBox>
@@ -183,6 +184,71 @@ TEST(StalledSticks, ConfigureDeviceTellsAStickThatStallsUnreadableAndStaysUsable
     press(form, "Command8");
     (void)QTest::qWaitFor([&] { return form.isNull(); }, 3000);
     EXPECT_TRUE(form.isNull());
+    prog.dialogs.verifyAllUsed();
+}
+
+TEST(StalledSticks, TheUploadListAddsNothingFromAStalledStickAndTheWindowRuns)
+{
+    KV_REQUIRE_LOOP_DEVICES();
+    LoopImage img(LoopImage::Kind::Exfat, QStringLiteral("KVUPLOAD"), 32);
+    ASSERT_TRUE(img.attached());
+    ASSERT_TRUE(img.mount(QStringLiteral("kv-e2e-upstall")));
+    const QString onStick = img.mountPoint() + QLatin1Char('/');
+    ASSERT_TRUE(writeWhole(onStick + QStringLiteral("song.mp3"), randomBytes(100000)));
+    ASSERT_TRUE(writeWhole(onStick + QStringLiteral("Album/a.mp3"), randomBytes(1000)));
+    ASSERT_TRUE(writeWhole(onStick + QStringLiteral("Album/b.mp3"), randomBytes(1000)));
+    QTemporaryDir back(QStringLiteral("/var/tmp/korvane-e2e-upstall-XXXXXX"));
+    RealProgram prog;
+    const QString root = prog.letterOf(img.mountPoint());
+    ASSERT_EQ(root.size(), 3);
+    ASSERT_TRUE(prog.start());
+    QPointer<Form3> up = prog.openFromMenu<Form3>("TransPicBox2", QStringLiteral("Form3"));
+    ASSERT_TRUE(up && RealProgram::chooseDrive(up, root));
+    press(up, "Command3");
+    ASSERT_EQ(pageOf(up.data()), QStringLiteral("Frame2"));
+    prog.dialogs.expectBrowseFolder(back.path());
+    press(up, "Command5");
+    press(up, "Command7");
+    ASSERT_EQ(pageOf(up.data()), QStringLiteral("Frame3"));
+    auto* list = part<QListWidget>(up, "List1");
+
+    StalledStick stall(img);
+    ASSERT_TRUE(stall.stalled());
+    prog.dialogs.expectOpenFiles({onStick + QStringLiteral("song.mp3")});
+    Pulse pulse;
+    press(up, "Command16");
+    pulse.stop();
+    expectWindowRanWhileWaiting(pulse);
+    EXPECT_EQ(list->count(), 0) << "nothing read from a silent stick is listed";
+    // A folder of the same stick is not waited for again while it owes the answer.
+    prog.dialogs.expectBrowseFolder(onStick + QStringLiteral("Album"));
+    QElapsedTimer folder;
+    folder.start();
+    press(up, "Command19");
+    EXPECT_LT(folder.elapsed(), 1000);
+    EXPECT_EQ(list->count(), 0);
+    EXPECT_EQ(pageOf(up.data()), QStringLiteral("Frame3"));
+
+    // Once the stick answers again, the same adds list its files.
+    stall.resume();
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            prog.dialogs.expectOpenFiles({onStick + QStringLiteral("song.mp3")});
+            press(up, "Command16");
+            return list->count() > 0;
+        },
+        10000));
+    EXPECT_EQ(list->count(), 1);
+    EXPECT_EQ(list->item(0)->text(), root + QStringLiteral("song.mp3"));
+    prog.dialogs.expectBrowseFolder(onStick + QStringLiteral("Album"));
+    press(up, "Command19");
+    EXPECT_EQ(list->count(), 3);
+
+    prog.dialogs.expectMessage(QStringLiteral("Exit Upload Wizard?"), QStringLiteral("Exit?"), Icon::Question,
+                               Buttons::YesNo, Answer::Yes);
+    press(up, "Command15");
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(up.isNull());
     prog.dialogs.verifyAllUsed();
 }
 
