@@ -32,8 +32,9 @@ struct DriveWait {
     driveBound::Span bound = driveBound::kQuery;
     // Shows the busy pointer while a wait runs long; null: the pointer is left alone.
     Cursor* cursor = nullptr;
-    // The native root of the drive asked. While work given up on for it still runs,
-    // further bounded work for it fails at once instead of waiting the bound again.
+    // What is asked: the drive's native root, or its device node for what is read from
+    // the device itself; empty: nothing in particular. While work given up on for it
+    // still runs, further bounded work for it fails at once instead of waiting again.
     QString drive;
 };
 
@@ -42,10 +43,11 @@ bool run(const DriveWait& wait, std::function<void(const DriveAnswered&)> work);
 }
 
 // Runs drive work on a thread of its own and gives back its result.
-// - On the application's thread the caller waits in a local event loop while an
-//   InputHold drops clicks and keys: windows paint and timers tick, but nothing new can
-//   start inside the wait. Past ~100 ms the busy pointer shows through wait.cursor
-//   (unless it shows already), and the pointer before comes back afterwards.
+// - On the application's thread an answer within a few frames (~50 ms) comes back with
+//   no events run. After that the caller waits in a local event loop while an InputHold
+//   drops clicks and keys: windows paint and timers tick, but nothing new can start
+//   inside the wait. Past ~100 ms the busy pointer shows through wait.cursor (unless it
+//   shows already), and the pointer before comes back afterwards.
 // - On any other thread, or without an application, the caller's thread simply blocks.
 // - Nothing when the drive has not answered within wait.bound: it counts as unreadable.
 //   The work is left to finish alone and its result is dropped, so bounded work must
