@@ -147,7 +147,8 @@ void Form4::showConfiguration(const QString& root)
     Volumes& volumes = *ctx_.platform->volumes;
     Dialogs& dialogs = *ctx_.platform->dialogs;
     // A half-filled page would show another drive's figures: go back and say why instead.
-    if (!probeWritable(volumes.toNative(configuredDrive_), QStringLiteral("Test.dat"), QByteArrayLiteral("Test\r\n"))) {
+    if (!probeWritable(volumes.toNative(configuredDrive_), QStringLiteral("Test.dat"), QByteArrayLiteral("Test\r\n"),
+                       ctx_.platform->cursor)) {
         stack_->hide(configurationPage_);
         drivePage_->testDrive();
         dialogs.message(this,

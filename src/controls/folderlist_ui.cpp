@@ -33,9 +33,30 @@ public:
                + QSize(index.data(kDepthRole).toInt() * kIndentPixels, 0);
     }
 };
-}
 
-FolderList::FolderList(Volumes& volumes, QWidget* parent) : QListWidget(parent), volumes_(volumes)
+// The subfolders a list may show, sorted as shown; links and mounts are left to the caller.
+QStringList subfolderNames(const QString& native, const DriveAnswered& answered)
+{
+    const QDir dir(native);
+    QStringList names;
+    for (const QString& name : dir.entryList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::NoSymLinks)) {
+        answered();
+        // A name that is not valid text cannot be opened by it (it shows with U+FFFD).
+        if (name.startsWith(QLatin1Char('.')) || name.contains(QLatin1Char('\\'))
+            || (name.contains(QChar::ReplacementCharacter) && !QFileInfo(dir.filePath(name)).isDir()))
+            continue;
+        names << name;
+    }
+    std::sort(names.begin(), names.end(), [](const QString& x, const QString& y) {
+        const int c = x.compare(y, Qt::CaseInsensitive);
+        return c != 0 ? c < 0 : x < y;
+    });
+    return names;
+}
+}  // namespace
+
+FolderList::FolderList(Volumes& volumes, QWidget* parent, Cursor* cursor)
+    : QListWidget(parent), volumes_(volumes), cursor_(cursor)
 {
     setObjectName(QStringLiteral("Dir1"));
     setSelectionMode(QAbstractItemView::SingleSelection);
@@ -70,7 +91,11 @@ bool FolderList::setPath(const QString& letterPath)
     if (wanted.size() < 3 || wanted.at(1) != QLatin1Char(':'))
         return false;
     const QString native = volumes_.toNative(wanted);
-    if (native.isEmpty() || !QFileInfo(native).isDir() || volumes_.leadsOffDrive(wanted.left(3), native))
+    if (native.isEmpty())
+        return false;
+    const bool isFolder =
+        askDrive<bool>(waitOn(wanted), [native] { return QFileInfo(native).isDir(); }).value_or(false);
+    if (!isFolder || volumes_.leadsOffDrive(wanted.left(3), native))
         return false;
     const bool changed = wanted != path_;
     path_ = wanted;
@@ -112,21 +137,21 @@ void FolderList::rebuild()
 
     const int depth = int(parts.size()) + 1;
     const QString native = volumes_.toNative(path_);
-    QDir dir(native);
-    QStringList names = dir.entryList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::NoSymLinks);
-    std::sort(names.begin(), names.end(), [](const QString& x, const QString& y) {
-        const int c = x.compare(y, Qt::CaseInsensitive);
-        return c != 0 ? c < 0 : x < y;
-    });
+    const QStringList names = askDrive<QStringList>(waitOn(path_), [native](const DriveAnswered& answered) {
+                                  return subfolderNames(native, answered);
+                              }).value_or(QStringList());
+    const QDir dir(native);
     for (const QString& name : names) {
-        // A name that is not valid text cannot be opened by it (it shows with U+FFFD).
-        if (name.startsWith(QLatin1Char('.')) || name.contains(QLatin1Char('\\'))
-            || (name.contains(QChar::ReplacementCharacter) && !QFileInfo(dir.filePath(name)).isDir())
-            || volumes_.leadsOffDrive(root, dir.filePath(name)))
+        if (volumes_.leadsOffDrive(root, dir.filePath(name)))
             continue;
         addItem(closed, name, letterPathJoin(path_, name), depth);
     }
     setCurrentItem(openItem);
+}
+
+DriveWait FolderList::waitOn(const QString& letterPath) const
+{
+    return {driveBound::kQuery, cursor_, volumes_.removableRootOf(letterPath)};
 }
 
 QString FolderList::pathAt(int row) const

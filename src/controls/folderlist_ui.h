@@ -1,7 +1,10 @@
 #pragma once
+#include "app/drivewait.h"
+
 #include <QListWidget>
 #include <QString>
 
+class Cursor;
 class Volumes;
 
 // Folder list (objectName "Dir1"): the open folder's ancestors from the drive root
@@ -12,10 +15,13 @@ class Volumes;
 // Hidden folders (names starting with '.') are not listed, and neither are
 // folders whose name holds a '\', which letter form cannot express. Nothing listed
 // or opened leads off the drive: no link, no other file system mounted inside it.
+// The drive is read on a thread of its own (app/drivewait.h): a folder of a drive that
+// does not answer is not opened, and a listing that stops answering shows no subfolders.
 class FolderList : public QListWidget {
     Q_OBJECT
 public:
-    FolderList(Volumes& volumes, QWidget* parent = nullptr);
+    // cursor: shows the busy pointer while the drive is slow to answer; may be null.
+    FolderList(Volumes& volumes, QWidget* parent = nullptr, Cursor* cursor = nullptr);
 
     // The open folder: "F:\" at a root, "F:\Music" below it; empty before the first open.
     QString Path() const { return path_; }
@@ -45,7 +51,9 @@ protected:
 
 private:
     void rebuild();
+    DriveWait waitOn(const QString& letterPath) const;
 
     Volumes& volumes_;
+    Cursor* cursor_ = nullptr;
     QString path_;
 };

@@ -1,5 +1,6 @@
 #include "devices/getdrivepage_ui.h"
 
+#include "app/drivewait.h"
 #include "app/pagecontrols_ui.h"
 #include "app/showntext.h"
 
@@ -234,7 +235,7 @@ void GetDrivePage::testDrive()
     cursor.setPointer(Cursor::Hourglass);
     const QString root = selectedRoot();
     const QString folder = root.isEmpty() ? QString() : ctx_.platform->volumes->toNative(root);
-    if (probeWritable(folder, QStringLiteral("file.dat"), QByteArrayLiteral("test\r\n"))) {
+    if (probeWritable(folder, QStringLiteral("file.dat"), QByteArrayLiteral("test\r\n"), &cursor)) {
         driveName_ = drives_.GetDriveName(root);
         nameEdit_->setEnabled(true);
         cursor.setPointer(Cursor::Default);
@@ -319,6 +320,10 @@ void GetDrivePage::holdWatch(bool held)
 
 void GetDrivePage::watchTick()
 {
+    // A rebuild inside a wait on a drive would start a second wait under the first: the
+    // next tick after it looks again.
+    if (driveWaitRunning())
+        return;
     if (drives_.CountDrives() != driveCount_)
         RefreshDrives();
     if (statusLabel_->text() == kNotReady && config_.hideLaterPages)

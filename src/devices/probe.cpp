@@ -1,5 +1,7 @@
 #include "devices/probe.h"
 
+#include "app/drivewait.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -19,9 +21,8 @@ bool removeProbe(const QString& path)
     QFile::remove(path);
     return !occupied(path);
 }
-}
 
-bool probeWritable(const QString& nativeFolder, const QString& designedName, const QByteArray& content)
+bool probeNow(const QString& nativeFolder, const QString& designedName, const QByteArray& content)
 {
     if (nativeFolder.isEmpty() || !QFileInfo(nativeFolder).isDir())
         return false;
@@ -49,4 +50,12 @@ bool probeWritable(const QString& nativeFolder, const QString& designedName, con
     const bool closed = file.error() == QFileDevice::NoError;
     const bool removed = removeProbe(file.fileName());
     return written && closed && removed;
+}
+}  // namespace
+
+bool probeWritable(const QString& nativeFolder, const QString& designedName, const QByteArray& content, Cursor* cursor)
+{
+    return askDrive<bool>({driveBound::kQuery, cursor, nativeFolder},
+                          [nativeFolder, designedName, content] { return probeNow(nativeFolder, designedName, content); })
+        .value_or(false);
 }

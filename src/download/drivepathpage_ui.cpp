@@ -1,5 +1,6 @@
 #include "download/drivepathpage_ui.h"
 
+#include "app/drivewait.h"
 #include "app/pagecontrols_ui.h"
 #include "app/showntext.h"
 
@@ -42,7 +43,7 @@ DrivePathPage::DrivePathPage(const AppContext& context, Config config, QWidget* 
     driveLabel_->setTextFormat(Qt::PlainText);
     driveLabel_->setGeometry(16, 50, 300, 20);
 
-    folderList_ = new FolderList(*ctx_.platform->volumes, box_);
+    folderList_ = new FolderList(*ctx_.platform->volumes, box_, ctx_.platform->cursor);
     folderList_->setGeometry(16, 72, 420, 180);
 
     destinationLabel_ = new QLabel(kPrefix, box_);
@@ -153,16 +154,26 @@ void DrivePathPage::NewFolder()
     const QString parentNative = ctx_.platform->volumes->toNative(parent);
     if (refuseIfOffDrive(parent, parentNative, kNewFolderError))
         return;
-    const QString target = parentNative.isEmpty() ? QString() : QDir(parentNative).filePath(name);
-    const QFileInfo there(target);
-    if (!target.isEmpty() && (there.exists() || there.isSymLink())) {
+    enum class Made { Already, Made, Failed };
+    const Made made =
+        parentNative.isEmpty()
+            ? Made::Failed
+            : askDrive<Made>({driveBound::kQuery, ctx_.platform->cursor, ctx_.platform->volumes->removableRootOf(parent)},
+                             [parentNative, name] {
+                                 const QFileInfo there(QDir(parentNative).filePath(name));
+                                 if (there.exists() || there.isSymLink())
+                                     return Made::Already;
+                                 // mkdir, not mkpath: exactly one new folder, directly inside the open one.
+                                 return QDir(parentNative).mkdir(name) ? Made::Made : Made::Failed;
+                             })
+                  .value_or(Made::Failed);
+    if (made == Made::Already) {
         tell(QStringLiteral("A folder or file named \"") + name + QStringLiteral("\" is already in ") + shownText(parent)
                  + QStringLiteral("!"),
              int(Dialogs::Icon::Exclamation));
         return;
     }
-    // mkdir, not mkpath: exactly one new folder, directly inside the open one.
-    if (target.isEmpty() || !QDir(parentNative).mkdir(name)) {
+    if (made == Made::Failed) {
         tell(QStringLiteral("The folder \"") + name + QStringLiteral("\" could not be made in ") + shownText(parent)
                  + QStringLiteral("! The drive may be write-protected, full or removed."),
              int(Dialogs::Icon::Critical));
@@ -178,7 +189,7 @@ void DrivePathPage::next()
     const QString native = folder.isEmpty() ? QString() : ctx_.platform->volumes->toNative(folder);
     if (refuseIfOffDrive(folder, native, QStringLiteral("Destination Error!")))
         return;
-    if (!probeWritable(native, QStringLiteral("Test.dat"), QByteArrayLiteral("Test\r\n"))) {
+    if (!probeWritable(native, QStringLiteral("Test.dat"), QByteArrayLiteral("Test\r\n"), ctx_.platform->cursor)) {
         ctx_.platform->dialogs->message(
             window_,
             QStringLiteral("Files cannot be copied to ") + shownText(folder)

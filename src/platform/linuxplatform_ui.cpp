@@ -11,15 +11,25 @@
 #include "platform/qt/qtdialogs.h"
 #include "platform/qt/qtmusicplayer.h"
 
-// Members are built in this order and torn down in reverse: the formatter keeps a
-// reference to the volumes, so it comes after them.
+namespace {
+LinuxVolumes::Config showingPointer(Cursor* cursor)
+{
+    LinuxVolumes::Config c;
+    c.cursor = cursor;
+    return c;
+}
+}  // namespace
+
+// Members are built in this order and torn down in reverse: the volumes show the
+// pointer while a drive is slow and the formatter keeps a reference to the volumes,
+// so each comes after what it uses.
 struct LinuxPlatform::Services {
     QtDialogs dialogs;
     GioDesktop desktop;
     QtCursor cursor;
     LockFileInstanceGuard instanceGuard;
     QtMusicPlayer music;
-    LinuxVolumes volumes;
+    LinuxVolumes volumes{showingPointer(&cursor)};
     LinuxFormatter formatter{volumes};
     LinuxFileCopier fileCopier;
     LinuxSystemRegistry registry;

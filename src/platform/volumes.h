@@ -8,6 +8,10 @@
 // Drives as the program speaks of them: letter roots such as "F:\" ("F:/" and
 // "F:" are accepted too). The backend keeps the map between letters and the
 // system's mounted volumes.
+//
+// What asks a drive itself (its space, label, links, a rename) may be called on the
+// window's thread: the backend asks off it, within a bound (app/drivewait.h), and a
+// drive that does not answer in time counts as one that cannot be read.
 class Volumes {
 public:
     enum DriveType { Unknown = 0, NoRootDir = 1, Removable = 2, Fixed = 3, Remote = 4, CdRom = 5, RamDisk = 6 };
@@ -69,7 +73,8 @@ public:
     // Whether nativePath, taken as a path on the removable drive at root, leads off it:
     // it, or a folder on the way from the drive's root, is a symbolic link, or it lies
     // on another file system (another drive mounted inside it, too). False when root is
-    // not a removable drive, and for paths that do not exist.
+    // not a removable drive, and for paths that do not exist; true when the drive does
+    // not answer, so nothing follows what could not be checked.
     virtual bool leadsOffDrive(const QString& root, const QString& nativePath) = 0;
 
     // The native root of the removable drive that holds letterPath; empty for any

@@ -1,5 +1,7 @@
 #include "transfer/copylistpage_ui.h"
 
+#include "app/drivewait.h"
+
 #include "platform/dialogs.h"
 #include "platform/platform.h"
 #include "platform/volumes.h"
@@ -32,28 +34,44 @@ void CopyListPage::dropped(const QStringList& natives)
 {
     const QString only = config_.dropsOnlyFrom ? config_.dropsOnlyFrom() : QString();
     QStringList elsewhere;
-    QStringList files;
+    QStringList taken;
+    for (const QString& native : natives) {
+        const QString letter = ctx_.platform->volumes->toLetter(native);
+        // A name with a backslash has no letter form: Add File and Add from folder refuse it.
+        if (!only.isEmpty() && !letter.isEmpty() && letter.left(2).compare(only.left(2), Qt::CaseInsensitive) != 0)
+            elsewhere << letter;
+        else
+            taken << native;
+    }
+    // Which are folders, asked of the drive on a thread of its own; unanswered, none is.
     const QPointer<CopyListPage> self(this);
+    const QList<bool> folders =
+        taken.isEmpty() ? QList<bool>()
+                        : askDrive<QList<bool>>(waitOn(taken.first()), [taken](const DriveAnswered& answered) {
+                              QList<bool> isDir;
+                              for (const QString& native : taken) {
+                                  isDir << QFileInfo(native).isDir();
+                                  answered();
+                              }
+                              return isDir;
+                          }).value_or(QList<bool>(taken.size(), false));
+    if (!self)
+        return;
+    QStringList files;
     // In the order dropped: a run of files is one Add File, a folder one Add from folder.
     auto flushFiles = [&] {
         if (!files.isEmpty())
             addFiles(files);
         files.clear();
     };
-    for (const QString& native : natives) {
-        const QString letter = ctx_.platform->volumes->toLetter(native);
-        // A name with a backslash has no letter form: Add File and Add from folder refuse it.
-        if (!only.isEmpty() && !letter.isEmpty() && letter.left(2).compare(only.left(2), Qt::CaseInsensitive) != 0) {
-            elsewhere << letter;
-            continue;
-        }
-        if (QFileInfo(native).isDir()) {
+    for (qsizetype i = 0; i < taken.size(); ++i) {
+        if (folders.at(i)) {
             flushFiles();
-            addFolder(native);
+            addFolder(taken.at(i));
             if (!self)
                 return;
         } else {
-            files << native;
+            files << taken.at(i);
         }
     }
     flushFiles();

@@ -178,11 +178,31 @@ void CopyListPage::AddFile()
     addFiles(files);
 }
 
+DriveWait CopyListPage::waitOn(const QString& native) const
+{
+    Volumes& volumes = *ctx_.platform->volumes;
+    return {driveBound::kQuery, ctx_.platform->cursor, volumes.removableRootOf(volumes.toLetter(native))};
+}
+
 void CopyListPage::addFiles(const QStringList& files)
 {
+    // Read on a thread of its own: a drive that stops answering adds nothing, as an
+    // unreadable file adds nothing.
+    const auto read = [files](const DriveAnswered& answered) {
+        QFileInfoList infos;
+        for (const QString& f : files) {
+            infos << QFileInfo(f);
+            infos.last().isFile();  // read now, and kept with it
+            infos.last().size();
+            answered();
+        }
+        return infos;
+    };
+    const QFileInfoList infos =
+        files.isEmpty() ? QFileInfoList() : askDrive<QFileInfoList>(waitOn(files.first()), read).value_or(QFileInfoList());
     AddRefusals refused;
-    for (const QString& f : files)
-        refused.note(model_.add(QFileInfo(f), f, *ctx_.platform->volumes), f);
+    for (qsizetype i = 0; i < infos.size(); ++i)
+        refused.note(model_.add(infos.at(i), files.at(i), *ctx_.platform->volumes), files.at(i));
     ShowListSummary();
     tellRefused(refused);
 }
@@ -233,6 +253,21 @@ void CopyListPage::addFolder(const QString& folder)
     // A folder of tens of thousands of files takes a while: the window keeps painting
     // and its timers keep ticking meanwhile, with input held off.
     const QPointer<CopyListPage> self(this);
+    struct Listing {
+        bool listed = false;
+        QFileInfoList files;
+        QStringList unreadable;
+    };
+    const std::optional<Listing> listing =
+        askDrive<Listing>(waitOn(folder), [folder](const DriveAnswered& answered) {
+            Listing l;
+            l.listed = listOrdinaryFiles(folder, &l.files, answered, &l.unreadable);
+            return l;
+        });
+    if (!self || !listing || !listing->listed)
+        return;
+    const QFileInfoList& files = listing->files;
+    const QStringList& unreadable = listing->unreadable;
     InputHold hold;
     QElapsedTimer sincePass;
     sincePass.start();
@@ -242,12 +277,7 @@ void CopyListPage::addFolder(const QString& folder)
         QCoreApplication::processEvents();
         sincePass.restart();
     };
-    QFileInfoList files;
     AddRefusals refused;
-    QStringList unreadable;
-    const bool listed = listOrdinaryFiles(folder, &files, pass, &unreadable);
-    if (!self || !listed)
-        return;
     for (const QString& native : unreadable)
         refused.unreadable << letterPathJoin(letterFolder, QFileInfo(native).fileName());
     const QString base = folder.endsWith(QLatin1Char('/')) ? folder : folder + QLatin1Char('/');

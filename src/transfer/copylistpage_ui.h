@@ -1,4 +1,5 @@
 #pragma once
+#include "app/drivewait.h"
 #include "app/links.h"
 #include "devices/module2.h"
 #include "transfer/copylistmodel.h"
@@ -70,6 +71,8 @@ private:
     void addFiles(const QStringList& files);
     void addFolder(const QString& folder);
     void dropped(const QStringList& natives);
+    // How a read of the drive holding native is waited for.
+    DriveWait waitOn(const QString& native) const;
     void showDropTarget(bool on);
     void tellRefused(const AddRefusals& refused);
     // List1 and Label20 follow the model.

@@ -128,7 +128,7 @@ void DestinationPage::next()
                               "folder."));
         return;
     }
-    if (!probeWritable(native, QStringLiteral("Test.dat"), QByteArrayLiteral("Test\r\n"))) {
+    if (!probeWritable(native, QStringLiteral("Test.dat"), QByteArrayLiteral("Test\r\n"), ctx_.platform->cursor)) {
         refuse(QStringLiteral("The destination folder cannot be written to! Please click Change and select "
                               "another folder."));
         return;

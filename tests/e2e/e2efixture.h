@@ -160,7 +160,9 @@ public:
         fakes.music.statusText = QStringLiteral("Stopped");
 
         // Built after the test's mounts, as the program is started after the stick is in.
-        volumes = std::make_unique<LinuxVolumes>();
+        LinuxVolumes::Config config;
+        config.cursor = &fakes.cursor;  // as the program's own set shows the pointer
+        volumes = std::make_unique<LinuxVolumes>(config);
         formatter = std::make_unique<LinuxFormatter>(*volumes);
         platform.volumes = volumes.get();
         platform.formatter = formatter.get();

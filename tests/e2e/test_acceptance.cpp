@@ -71,29 +71,6 @@ void expectFormatBoxes(RealProgram& prog, const QString& root)
                                QStringLiteral("Format ") + root, Icon::Information, Buttons::Ok, Answer::Ok);
 }
 
-// Writes to one block device are held to a rate for as long as this lives (the
-// rule is set in the root group, so the kernel's own writeback obeys it too).
-struct WriteThrottle {
-    QString rule;
-    WriteThrottle(const QString& device, qint64 bytesPerSecond)
-    {
-        const ToolRun r = runTool({"lsblk", "-dno", "MAJ:MIN", device});
-        const QString mm = r.output.trimmed();
-        if (r.ok() && !mm.isEmpty() && write(mm + QLatin1Char(' ') + QString::number(bytesPerSecond)))
-            rule = mm;
-    }
-    ~WriteThrottle()
-    {
-        if (!rule.isEmpty())
-            write(rule + QStringLiteral(" 0"));
-    }
-    static bool write(const QString& line)
-    {
-        QFile f(QStringLiteral("/sys/fs/cgroup/blkio/blkio.throttle.write_bps_device"));
-        return f.open(QIODevice::WriteOnly) && f.write(line.toLatin1() + '\n') > 0;
-    }
-};
-
 struct Song {
     QString name;
     QByteArray data;
@@ -293,8 +270,8 @@ TEST(Acceptance, AFormatLeavesTheWindowRunning)
     QPointer<Form4> form = configureStick(prog, img, QStringLiteral("kv-e2e-slow"), &root);
     ASSERT_TRUE(form);
 
-    const WriteThrottle slow(img.device(), 16 << 20);  // the whole 64 MiB written takes about 4 s
-    ASSERT_FALSE(slow.rule.isEmpty());
+    const SlowStick slow(img, 16 << 20);  // the whole 64 MiB written takes about 4 s
+    ASSERT_TRUE(slow.slowed());
     expectFormatBoxes(prog, root);
     // A timer of the window's thread: it ticks only while that thread's events run.
     QTimer tick;

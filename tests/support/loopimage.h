@@ -202,6 +202,80 @@ private:
     bool readOnlyMount_ = false;
 };
 
+// A stick that has stopped answering: the exFAT daemon of the image's own mount is
+// stopped (SIGSTOP) by its pid, so every request to that file system waits, and is
+// continued when this goes (or on resume()). Nothing else is touched.
+class StalledStick {
+public:
+    explicit StalledStick(const LoopImage& image) : pid_(image.fuseDaemon())
+    {
+        if (pid_ <= 0 || ::kill(pid_, SIGSTOP) != 0) {
+            pid_ = 0;
+            return;
+        }
+        // Stopped for certain before the test asks the drive anything.
+        QElapsedTimer t;
+        t.start();
+        while (state() != 'T' && t.elapsed() < 2000)
+            QThread::msleep(2);
+    }
+    ~StalledStick() { resume(); }
+    StalledStick(const StalledStick&) = delete;
+    StalledStick& operator=(const StalledStick&) = delete;
+
+    bool stalled() const { return pid_ > 0 && state() == 'T'; }
+    void resume()
+    {
+        if (pid_ > 0)
+            ::kill(pid_, SIGCONT);
+        pid_ = 0;
+    }
+
+private:
+    // The process state letter of /proc/<pid>/stat ('T' once stopped).
+    char state() const
+    {
+        QFile f(QStringLiteral("/proc/%1/stat").arg(pid_));
+        if (!f.open(QIODevice::ReadOnly))
+            return 0;
+        const QByteArray stat = f.readAll();
+        const qsizetype close = stat.lastIndexOf(')');
+        return close >= 0 && close + 2 < stat.size() ? stat.at(close + 2) : 0;
+    }
+    pid_t pid_ = 0;
+};
+
+// A stick that writes slowly: a write limit on its device in the kernel's blkio throttle
+// of the ROOT group (cgroup v1), which holds for every writer, writeback included. The
+// rule is removed by the device's numbers when this goes.
+class SlowStick {
+public:
+    SlowStick(const LoopImage& image, qint64 bytesPerSecond)
+    {
+        const ToolRun r = runTool({"lsblk", "-dno", "MAJ:MIN", image.device()});
+        const QString numbers = r.output.trimmed();
+        if (r.ok() && !numbers.isEmpty() && write(numbers + QLatin1Char(' ') + QString::number(bytesPerSecond)))
+            numbers_ = numbers;
+    }
+    ~SlowStick()
+    {
+        if (!numbers_.isEmpty())
+            write(numbers_ + QStringLiteral(" 0"));
+    }
+    SlowStick(const SlowStick&) = delete;
+    SlowStick& operator=(const SlowStick&) = delete;
+
+    bool slowed() const { return !numbers_.isEmpty(); }
+
+private:
+    static bool write(const QString& rule)
+    {
+        QFile f(QStringLiteral("/sys/fs/cgroup/blkio/blkio.throttle.write_bps_device"));
+        return f.open(QIODevice::WriteOnly) && f.write(rule.toLatin1() + '\n') > 0;
+    }
+    QString numbers_;  // "MAJ:MIN" of the rule set
+};
+
 // Lets the mount-table notifier run until `done` holds or time runs out.
 template <typename Pred>
 bool waitFor(Pred done, int timeoutMs = 5000)

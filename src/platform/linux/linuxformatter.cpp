@@ -4,7 +4,6 @@
 #include "platform/linux/fsrules.h"
 #include "platform/linux/linuxvolumes.h"
 #include "platform/linux/mounttool.h"
-#include "platform/linux/offthread.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -101,7 +100,8 @@ bool LinuxFormatter::format(const QString& root, const Options& options, QString
     };
     auto work = [&](QString* w) {
         QString reason;
-        const bool ok = runOffThread<bool>([&] { return format(&reason); });
+        const bool ok = askDrive<bool>({driveBound::kNone, volumes_.config_.cursor, {}}, [&] { return format(&reason); })
+                            .value_or(false);
         *w = reason;
         return ok;
     };

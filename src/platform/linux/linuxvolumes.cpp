@@ -10,10 +10,6 @@
 #include <QScopeGuard>
 #include <QSocketNotifier>
 
-#include <condition_variable>
-#include <mutex>
-#include <thread>
-
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/statvfs.h>
@@ -124,35 +120,38 @@ UDisksClient* LinuxVolumes::udisks()
     return udisks_->available() ? udisks_.get() : nullptr;
 }
 
+DriveWait LinuxVolumes::onMount(const MappedDrive& d, driveBound::Span bound) const
+{
+    return {bound, config_.cursor, config_.rootPrefix + d.mount.mountPoint};
+}
+
+DriveWait LinuxVolumes::onDevice(const MappedDrive& d, driveBound::Span bound) const
+{
+    return {bound, config_.cursor, d.deviceNode.isEmpty() ? config_.rootPrefix + d.mount.mountPoint : d.deviceNode};
+}
+
+std::optional<UDisksClient> LinuxVolumes::udisksForWork()
+{
+    if (UDisksClient* ud = udisks())
+        return *ud;
+    return std::nullopt;
+}
+
 bool LinuxVolumes::statDrive(const MappedDrive& d, struct statvfs* st)
 {
+    // Any mount may hang here: a stick flushing behind a slow write, a stopped FUSE daemon, a lost server.
     const QByteArray path = QFile::encodeName(config_.rootPrefix + d.mount.mountPoint);
-    const bool mayHang = d.mount.fsType.startsWith(QLatin1String("fuse")) || d.type == Remote;
-    if (!mayHang)
-        return ::statvfs(path.constData(), st) == 0;
-    // A stopped FUSE daemon or a lost server blocks statvfs for ever: wait a while, then give up on it.
-    struct Shared {
-        std::mutex m;
-        std::condition_variable cv;
-        bool done = false;
-        int rc = -1;
-        struct statvfs st {};
-    };
-    auto shared = std::make_shared<Shared>();
-    std::thread([shared, path] {
+    using Answer = std::optional<struct statvfs>;
+    const std::optional<Answer> answer = askDrive<Answer>(onMount(d), [path]() -> Answer {
         struct statvfs s {};
-        const int rc = ::statvfs(path.constData(), &s);
-        std::lock_guard lock(shared->m);
-        shared->rc = rc;
-        shared->st = s;
-        shared->done = true;
-        shared->cv.notify_all();
-    }).detach();
-    std::unique_lock lock(shared->m);
-    if (!shared->cv.wait_for(lock, std::chrono::seconds(3), [&] { return shared->done; }))
+        if (::statvfs(path.constData(), &s) != 0)
+            return std::nullopt;
+        return s;
+    });
+    if (!answer || !*answer)
         return false;
-    *st = shared->st;
-    return shared->rc == 0;
+    *st = **answer;
+    return true;
 }
 
 bool LinuxVolumes::clusterFigures(const QString& root, ClusterFigures* out)
@@ -207,7 +206,7 @@ bool LinuxVolumes::whileUnmounted(const MappedDrive& d, bool viaUDisks, const st
         return false;
     };
     const QString busyText = driveInUseText();
-    UDisksClient* ud = viaUDisks ? udisks() : nullptr;
+    std::optional<UDisksClient> ud = viaUDisks ? udisksForWork() : std::nullopt;
     if (viaUDisks && !ud)
         return fail(QStringLiteral("The disk service is not running."));
     if (!ud && map_.mountsOf(d.blockName).size() > 1)
@@ -215,36 +214,54 @@ bool LinuxVolumes::whileUnmounted(const MappedDrive& d, bool viaUDisks, const st
 
     map_.hold(d.key);
     const auto release = qScopeGuard([&] { map_.release(d.key); });
-    QString reason;
-    if (ud) {
-        UDisksClient::Error e;
-        if (!ud->unmount(d.blockName, &e))
-            return fail(e.name.endsWith(QLatin1String("DeviceBusy")) ? busyText
-                                                                     : QStringLiteral("The drive could not be unmounted: ")
-                                                                           + e.message);
-    } else {
-        if (!unmountEntry(d.mount, &reason))
-            return fail(reason);
-        waitDeviceFree(d.deviceNode);
-    }
+    // Unmounting writes out what the stick still holds and may take a while; a step
+    // the drive never finishes counts as failed.
+    struct Step {
+        bool ok = false;
+        QString why;
+    };
+    const DriveWait step = onDevice(d, driveBound::kRename);
+    const std::optional<Step> unmounted = askDrive<Step>(step, [ud, d, busyText]() mutable {
+        Step s;
+        if (ud) {
+            UDisksClient::Error e;
+            s.ok = ud->unmount(d.blockName, &e);
+            if (!s.ok)
+                s.why = e.name.endsWith(QLatin1String("DeviceBusy"))
+                            ? busyText
+                            : QStringLiteral("The drive could not be unmounted: ") + e.message;
+        } else if ((s.ok = unmountEntry(d.mount, &s.why))) {
+            waitDeviceFree(d.deviceNode);
+        }
+        return s;
+    });
+    if (!unmounted || !unmounted->ok)
+        return fail(unmounted ? unmounted->why : driveSilentText());
     refresh();
 
     QString workWhy;
     const bool worked = work(&workWhy);
 
-    QString mountWhy;
-    bool mounted = false;
-    if (ud) {
-        UDisksClient::Error e;
-        mounted = ud->mount(d.blockName, nullptr, &e);
-        if (!mounted)
-            mountWhy = QStringLiteral("The drive could not be mounted again: ") + e.message;
-    } else {
-        QString type = probedType(d);
+    QString type;
+    if (!ud) {
+        type = probedType(d);
         if (type.isEmpty())
             type = d.mount.fsType;
-        mounted = mountDevice(d.deviceNode, type, d.mount.mountPoint, d.mount, config_.rootPrefix, &mountWhy);
     }
+    const std::optional<Step> remounted = askDrive<Step>(step, [ud, d, type, prefix = config_.rootPrefix]() mutable {
+        Step s;
+        if (ud) {
+            UDisksClient::Error e;
+            s.ok = ud->mount(d.blockName, nullptr, &e);
+            if (!s.ok)
+                s.why = QStringLiteral("The drive could not be mounted again: ") + e.message;
+        } else {
+            s.ok = mountDevice(d.deviceNode, type, d.mount.mountPoint, d.mount, prefix, &s.why);
+        }
+        return s;
+    });
+    const bool mounted = remounted && remounted->ok;
+    const QString mountWhy = remounted ? remounted->why : driveSilentText();
     refresh();
     if (!worked)
         return fail(mounted ? workWhy : workWhy + QLatin1Char(' ') + mountWhy);
@@ -256,5 +273,11 @@ bool LinuxVolumes::whileUnmounted(const MappedDrive& d, bool viaUDisks, const st
 bool LinuxVolumes::leadsOffDrive(const QString& root, const QString& nativePath)
 {
     const QString rootNative = removableRootOf(root);
-    return !rootNative.isEmpty() && beneath::leadsOff(QFile::encodeName(rootNative), QFile::encodeName(nativePath));
+    const MappedDrive* d = rootNative.isEmpty() ? nullptr : map_.byRoot(root);
+    if (!d)
+        return false;
+    const QByteArray base = QFile::encodeName(rootNative);
+    const QByteArray path = QFile::encodeName(nativePath);
+    // A path that cannot be checked is not followed either.
+    return askDrive<bool>(onMount(*d), [base, path] { return beneath::leadsOff(base, path); }).value_or(true);
 }

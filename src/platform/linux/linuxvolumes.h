@@ -1,4 +1,5 @@
 #pragma once
+#include "app/drivewait.h"
 #include "platform/linux/drivemap.h"
 #include "platform/linux/udisksclient.h"
 #include "platform/volumes.h"
@@ -20,6 +21,8 @@ public:
         QString rootPrefix;   // "" for the running system; a fixture tree with proc/ and sys/ in tests
         QString homeDir;      // empty: the person's home
         bool useUDisks = true;
+        // Shows the busy pointer while a drive is slow to answer; may be null.
+        Cursor* cursor = nullptr;
     };
 
     explicit LinuxVolumes(QObject* parent = nullptr);
@@ -64,8 +67,17 @@ private:
     void ensureFresh();
     QByteArray readMountInfo();
     bool readLabel(const MappedDrive& d, QString* label);
+    // The label the drive at root holds now, read from the device itself where it can be.
+    bool readBackLabel(const QString& root, QString* label);
     QString probedType(const MappedDrive& d);
     bool statDrive(const MappedDrive& d, struct statvfs* st);
+    // How a question to the drive is waited for: through its file system (its mount) or
+    // straight from its device. Each is bounded on its own: a stopped FUSE daemon blocks the
+    // first, not the second.
+    DriveWait onMount(const MappedDrive& d, driveBound::Span bound = driveBound::kQuery) const;
+    DriveWait onDevice(const MappedDrive& d, driveBound::Span bound = driveBound::kQuery) const;
+    // A client of its own for work that may outlive this object; nothing when UDisks2 is not used.
+    std::optional<UDisksClient> udisksForWork();
 
     Config config_;
     DriveMap map_;

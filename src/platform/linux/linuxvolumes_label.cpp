@@ -22,26 +22,60 @@ bool isFuse(const QString& t)
     return t == QLatin1String("fuseblk") || t.startsWith(QLatin1String("fuse"));
 }
 
+// What one relabel came to.
+struct Relabel {
+    bool ok = false;
+    bool refusedMounted = false;  // the disk service will not relabel this file system while mounted
+    QString why;
+};
+
+Relabel relabelViaService(UDisksClient& ud, const QString& blockName, const QString& label)
+{
+    Relabel r;
+    UDisksClient::Error e;
+    r.ok = ud.setLabel(blockName, label, &e);
+    r.refusedMounted = !r.ok && e.name == QLatin1String(UDisksClient::kNotSupported);
+    if (!r.ok)
+        r.why = QStringLiteral("The drive did not take the new name: ") + e.message;
+    return r;
+}
+
+Relabel relabelViaTool(const QStringList& command)
+{
+    Relabel r;
+    const ToolRun run = runTool(command);
+    r.ok = run.ok();
+    if (!r.ok)
+        r.why = QStringLiteral("The drive did not take the new name: ") + run.output;
+    return r;
+}
+
+QString probedTypeOf(const QString& deviceNode)
+{
+    ProbedFs p;
+    if (!deviceNode.isEmpty() && probeBlockDevice(deviceNode, &p))
+        return canonicalType(p.type);
+    return {};
+}
+
 } // namespace
 
 QString LinuxVolumes::probedType(const MappedDrive& d)
 {
-    ProbedFs p;
-    if (!d.deviceNode.isEmpty() && probeBlockDevice(d.deviceNode, &p))
-        return canonicalType(p.type);
-    return {};
+    return askDrive<QString>(onDevice(d), [node = d.deviceNode] { return probedTypeOf(node); }).value_or(QString());
 }
 
 QString LinuxVolumes::fileSystemType(const MappedDrive& d)
 {
     if (!isFuse(d.mount.fsType) && !d.mount.fsType.isEmpty())
         return canonicalType(d.mount.fsType);
-    if (UDisksClient* ud = udisks()) {
-        QString t;
-        if (ud->idType(d.blockName, &t) && !t.isEmpty())
-            return canonicalType(t);
-    }
-    return probedType(d);
+    return askDrive<QString>(onDevice(d), [ud = udisksForWork(), d]() mutable {
+               QString t;
+               if (ud && ud->idType(d.blockName, &t) && !t.isEmpty())
+                   return canonicalType(t);
+               return probedTypeOf(d.deviceNode);
+           })
+        .value_or(QString());
 }
 
 bool LinuxVolumes::readLabel(const MappedDrive& d, QString* label)
@@ -49,16 +83,23 @@ bool LinuxVolumes::readLabel(const MappedDrive& d, QString* label)
     label->clear();
     if (d.blockName.isEmpty())
         return true;  // network and RAM drives carry no label of their own
-    if (UDisksClient* ud = udisks()) {
-        if (ud->idLabel(d.blockName, label))
-            return true;
-    }
-    ProbedFs p;
-    if (probeBlockDevice(d.deviceNode, &p)) {
-        *label = p.label;
-        return true;
-    }
-    return labelFromByLabel(config_.rootPrefix, d.deviceNode, label);
+    using Answer = std::optional<QString>;
+    const std::optional<Answer> answer =
+        askDrive<Answer>(onDevice(d), [ud = udisksForWork(), d, prefix = config_.rootPrefix]() mutable -> Answer {
+            QString l;
+            if (ud && ud->idLabel(d.blockName, &l))
+                return l;
+            ProbedFs p;
+            if (probeBlockDevice(d.deviceNode, &p))
+                return p.label;
+            if (labelFromByLabel(prefix, d.deviceNode, &l))
+                return l;
+            return std::nullopt;
+        });
+    if (!answer || !*answer)
+        return false;
+    *label = **answer;
+    return true;
 }
 
 bool LinuxVolumes::volumeLabel(const QString& root, QString* label)
@@ -92,51 +133,60 @@ bool LinuxVolumes::setVolumeLabel(const QString& root, const QString& label, QSt
 
     busy_ = true;
     const auto done = qScopeGuard([this] { busy_ = false; });
+    std::optional<UDisksClient> ud = udisksForWork();
+    const DriveWait renaming = onDevice(*d, driveBound::kRename);
+    auto relabelOnce = [&, command = rules->labelCommand(d->deviceNode, label)] {
+        return ud ? askDrive<Relabel>(renaming, [ud, block = d->blockName, label]() mutable {
+                        return relabelViaService(*ud, block, label);
+                    })
+                  : askDrive<Relabel>(renaming, [command] { return relabelViaTool(command); });
+    };
+    // In the shape whileUnmounted takes: done, or false with the reason.
+    auto relabel = [&](QString* w) {
+        const std::optional<Relabel> r = relabelOnce();
+        if (r && r->ok)
+            return true;
+        *w = r ? r->why : driveSilentText();
+        return false;
+    };
     QString reason;
     bool written = false;
-    if (UDisksClient* ud = udisks()) {
-        UDisksClient::Error e;
-        written = ud->setLabel(d->blockName, label, &e);
-        if (!written && e.name == QLatin1String(UDisksClient::kNotSupported)) {
+    if (ud) {
+        const std::optional<Relabel> first = relabelOnce();
+        if (first && first->refusedMounted)
             // The service will not relabel some file systems while mounted.
-            written = whileUnmounted(*d, true, [&](QString* w) {
-                UDisksClient::Error e2;
-                if (ud->setLabel(d->blockName, label, &e2))
-                    return true;
-                *w = QStringLiteral("The drive did not take the new name: ") + e2.message;
-                return false;
-            }, &reason);
-        } else if (!written) {
-            reason = QStringLiteral("The drive did not take the new name: ") + e.message;
-        }
+            written = whileUnmounted(*d, true, relabel, &reason);
+        else if (!(written = first && first->ok))
+            reason = first ? first->why : driveSilentText();
     } else {
-        const QStringList command = rules->labelCommand(d->deviceNode, label);
-        auto relabel = [&](QString* w) {
-            const ToolRun r = runTool(command);
-            if (r.ok())
-                return true;
-            *w = QStringLiteral("The drive did not take the new name: ") + r.output;
-            return false;
-        };
         written = rules->relabelMounted ? relabel(&reason) : whileUnmounted(*d, false, relabel, &reason);
     }
     if (!written)
         return fail(reason);
 
     // Some label tools report success when the write did not happen: believe only the drive.
-    const std::optional<MappedDrive> after = drive(root);
     QString now;
-    ProbedFs p;
-    bool read = false;
-    if (after && probeBlockDevice(after->deviceNode, &p)) {
-        now = p.label;
-        read = true;
-    } else if (after) {
-        read = readLabel(*after, &now);
-    }
-    if (!read)
+    if (!readBackLabel(root, &now))
         return fail(QStringLiteral("The new name could not be read back from the drive."));
     if (now != label)
         return fail(QStringLiteral("The drive kept the name \"%1\".").arg(now));
+    return true;
+}
+
+bool LinuxVolumes::readBackLabel(const QString& root, QString* label)
+{
+    const std::optional<MappedDrive> after = drive(root);
+    if (!after)
+        return false;
+    using Probed = std::optional<ProbedFs>;
+    const std::optional<Probed> probed = askDrive<Probed>(onDevice(*after), [node = after->deviceNode]() -> Probed {
+        ProbedFs p;
+        if (probeBlockDevice(node, &p))
+            return p;
+        return std::nullopt;
+    });
+    if (!probed || !*probed)
+        return readLabel(*after, label);
+    *label = (*probed)->label;
     return true;
 }

@@ -66,6 +66,11 @@ QString driveInUseText()
     return QStringLiteral("The drive is in use. Close the files and programs that use it, then try again.");
 }
 
+QString driveSilentText()
+{
+    return QStringLiteral("The drive did not answer.");
+}
+
 bool unmountEntry(const MountEntry& mount, QString* why)
 {
     const bool fuse = mount.fsType.startsWith(QLatin1String("fuse"));

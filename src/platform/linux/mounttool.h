@@ -18,6 +18,8 @@ ToolRun runTool(const QStringList& command, int timeoutMs = 120000);
 
 // The reason given when something on the computer still holds the drive open.
 QString driveInUseText();
+// The reason given when the drive has not answered within the time it is given.
+QString driveSilentText();
 
 // Unmounts exactly this mount (never lazily). False with a reason; a busy drive says so.
 bool unmountEntry(const MountEntry& mount, QString* why);
