@@ -4,7 +4,6 @@
 #include "platform/linux/filecopier_linux_worker.h"
 
 #include <QFile>
-#include <QMetaObject>
 #include <utility>
 
 using copier::Job;
@@ -50,17 +49,17 @@ void LinuxFileCopier::progressed(const std::shared_ptr<Job>& job)
 {
     if (job->reportQueued.exchange(true))
         return;
-    QMetaObject::invokeMethod(&relay_, [job] {
+    relay_.post([job] {
         job->reportQueued = false;
         if (job->context && job->progress && job->sized)
             job->progress(job->total, job->transferred);
-    }, Qt::QueuedConnection);
+    });
 }
 
 // Worker thread.
 void LinuxFileCopier::finished(const std::shared_ptr<Job>& job)
 {
-    QMetaObject::invokeMethod(&relay_, [this, job] {
+    relay_.post([this, job] {
         if (current_ == job)
             current_.reset();
         if (!job->context)
@@ -69,7 +68,7 @@ void LinuxFileCopier::finished(const std::shared_ptr<Job>& job)
             job->progress(job->total, job->total);
         if (job->context && job->done)
             job->done(job->result);
-    }, Qt::QueuedConnection);
+    });
 }
 
 void LinuxFileCopier::commitPending(QObject* context, Committed done)
@@ -78,12 +77,12 @@ void LinuxFileCopier::commitPending(QObject* context, Committed done)
     const bool told = context != nullptr;
     QPointer<QObject> guard(context);
     commits_->whenIdle([this, told, guard, done = std::move(done)] {
-        QMetaObject::invokeMethod(&relay_, [this, told, guard, done] {
+        relay_.post([this, told, guard, done] {
             worker_->forgetLeftovers();
             const QList<Late> failed = commits_->takeFailures();
             if (told && guard && done)
                 done(failed);
-        }, Qt::QueuedConnection);
+        });
     });
 }
 

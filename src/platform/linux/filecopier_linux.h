@@ -1,5 +1,6 @@
 #pragma once
 #include "platform/filecopier.h"
+#include "platform/linux/callrelay.h"
 
 #include <QObject>
 #include <memory>
@@ -33,7 +34,7 @@ private:
     void progressed(const std::shared_ptr<copier::Job>& job);
     void finished(const std::shared_ptr<copier::Job>& job);
 
-    QObject relay_;  // lives on the calling thread: the worker's news is posted to it
+    CallRelay relay_;  // lives on the calling thread: the worker's news is posted to it
     std::shared_ptr<copier::Job> current_;
     std::unique_ptr<copier::CommitStage> commits_;
     std::unique_ptr<copier::Worker> worker_;
