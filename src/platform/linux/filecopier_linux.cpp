@@ -1,10 +1,10 @@
 #include "platform/linux/filecopier_linux.h"
 
+#include "platform/linux/callrelay.h"
 #include "platform/linux/filecopier_linux_commit.h"
 #include "platform/linux/filecopier_linux_worker.h"
 
 #include <QFile>
-#include <QMetaObject>
 #include <utility>
 
 using copier::Job;
@@ -17,16 +17,16 @@ constexpr int kClosingWaitMs = 3000;
 // What the copier's threads post to: it outlives the copier when a drive held them at
 // closing, and then tells nothing more.
 struct LinuxFileCopier::Relay {
-    QObject object;  // lives on the thread that made the copier
+    CallRelay calls;      // lives on the thread that made the copier
     bool closed = false;  // that thread's
     LinuxFileCopier* copier = nullptr;
 
     void post(std::function<void(LinuxFileCopier&)> f)
     {
-        QMetaObject::invokeMethod(&object, [this, f = std::move(f)] {
+        calls.post([this, f = std::move(f)] {
             if (!closed)
                 f(*copier);
-        }, Qt::QueuedConnection);
+        });
     }
 };
 
