@@ -182,3 +182,33 @@ TEST(Stalls, AStickPulledDuringAStallEndsTheRunWithTheReport)
     QDir().rmdir(mountPoint);
     prog.dialogs.verifyAllUsed();
 }
+
+// Closing the program while a stick holds the copier in a write: the copier gives up
+// waiting instead of hanging the exit, and the file it was writing never appears.
+TEST(Stalls, ClosingTheCopierWhileTheStickDoesNotAnswerDoesNotHang)
+{
+    KV_REQUIRE_LOOP_DEVICES();
+    LoopImage img(LoopImage::Kind::Exfat, QStringLiteral("KVSTALLQ"), 128);
+    ASSERT_TRUE(img.attached());
+    ASSERT_TRUE(img.mount(QStringLiteral("kv-e2e-stallquit")));
+    const QString mountPoint = img.mountPoint();
+    Sources src;
+    auto* copier = new LinuxFileCopier;
+    QObject context;
+    bool reported = false;
+    copier->copy(src.paths[1], mountPoint + QStringLiteral("/b.mp3"), {}, &context,
+                 [&](uint64_t, uint64_t) { reported = true; }, [](const FileCopier::Result&) {});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return reported; }, 10000));
+    StalledStick stall(img);
+    ASSERT_TRUE(stall.stalled());
+    QElapsedTimer closing;
+    closing.start();
+    delete copier;
+    EXPECT_LT(closing.elapsed(), 20000) << "closing waited on the stalled stick";
+    stall.resume();
+    QStringList tree;
+    EXPECT_TRUE(QTest::qWaitFor([&] {
+        tree = treeOf(mountPoint);
+        return tree.isEmpty();
+    }, 15000)) << tree.join(u' ').toStdString();
+}
