@@ -4,7 +4,7 @@
 #include "e2efixture.h"
 
 #include <QTimer>
-#include <csignal>
+#include <optional>
 
 namespace {
 
@@ -27,32 +27,27 @@ struct Sources {
     }
 };
 
-// Whether the process is stopped (state T in /proc).
-bool stopped(pid_t pid)
-{
-    QFile f(QStringLiteral("/proc/%1/stat").arg(pid));
-    if (!f.open(QIODevice::ReadOnly))
-        return false;
-    const QByteArray s = f.readAll();
-    const qsizetype close = s.lastIndexOf(')');
-    return close > 0 && s.mid(close + 2, 1) == "T";
-}
+// A stick with the two files listed for download on the review page of a real wizard.
+struct StickAtReview {
+    LoopImage img;
+    QString mountPoint;
+    Sources src;
+    RealProgram prog;
+    QPointer<Form1> form;
+    std::optional<StalledStick> stall;
 
-// The daemon of a stick stopped for the length of a test, whatever happens to the test.
-struct Stall {
-    pid_t pid = 0;
-    bool stop(pid_t daemon)
+    explicit StickAtReview(const QString& label) : img(LoopImage::Kind::Exfat, label, 128) {}
+    // False (with the failure told) when the stick or the wizard could not be made ready.
+    bool ready(const QString& mountName)
     {
-        pid = daemon;
-        return pid > 0 && ::kill(pid, SIGSTOP) == 0;
+        if (!img.attached() || !img.mount(mountName))
+            return false;
+        mountPoint = img.mountPoint();
+        const QString root = prog.letterOf(mountPoint);
+        EXPECT_EQ(root.size(), 3);
+        form = downloadToReview<Form1>(prog, root, mountPoint, {}, src.paths);
+        return form;
     }
-    void cont()
-    {
-        if (pid > 0)
-            ::kill(pid, SIGCONT);
-        pid = 0;
-    }
-    ~Stall() { cont(); }
 };
 
 // Once the copying page says the drive does not answer, do what a person then does.
@@ -88,36 +83,29 @@ QStringList settledTree(const QString& mountPoint)
 TEST(Stalls, BackAndExitDuringAStallDoNotWaitForTheDrive)
 {
     KV_REQUIRE_LOOP_DEVICES();
-    LoopImage img(LoopImage::Kind::Exfat, QStringLiteral("KVSTALL"), 128);
-    ASSERT_TRUE(img.attached());
-    ASSERT_TRUE(img.mount(QStringLiteral("kv-e2e-stall")));
-    const QString mountPoint = img.mountPoint();
-    Sources src;
-    RealProgram prog;
-    const QString root = prog.letterOf(mountPoint);
-    ASSERT_EQ(root.size(), 3);
-    QPointer<Form1> form = downloadToReview<Form1>(prog, root, mountPoint, {}, src.paths);
-    ASSERT_TRUE(form);
+    StickAtReview at(QStringLiteral("KVSTALL"));
+    ASSERT_TRUE(at.ready(QStringLiteral("kv-e2e-stall")));
+    auto& [img, mountPoint, src, prog, form, stall] = at;
 
     for (const char* way : {"Command5", "Command14"}) {
         SCOPED_TRACE(way);
         const bool back = QLatin1String(way) == QLatin1String("Command5");
-        Stall stall;
         prog.copier.faultAtFile = prog.copier.calls + 1;
         prog.copier.fired = false;
         bool answeredWhileStopped = false;
         prog.copier.fault = [&] {
-            ASSERT_TRUE(stall.stop(img.fuseDaemon()));
+            stall.emplace(img);
+            ASSERT_TRUE(stall->stalled());
             whenStalled(form, [&] {
                 prog.dialogs.expectMessage(kStopQuestion, QStringLiteral("Back?"), Icon::Question, Buttons::YesNo,
                                            Answer::Yes);
                 press(form, way);
-                answeredWhileStopped = stopped(stall.pid);
+                answeredWhileStopped = stall->stalled();
             });
         };
         press(form, "Command23");
         EXPECT_TRUE(answeredWhileStopped);
-        EXPECT_TRUE(stopped(stall.pid)) << "the run ended while the stick still did not answer";
+        EXPECT_TRUE(stall && stall->stalled()) << "the run ended while the stick still did not answer";
         if (back) {
             EXPECT_EQ(pageOf(form.data()), QStringLiteral("Frame4"));
             EXPECT_FALSE(part<QLabel>(form, "lblStalled")->isVisible());
@@ -125,7 +113,7 @@ TEST(Stalls, BackAndExitDuringAStallDoNotWaitForTheDrive)
             EXPECT_NE(RealProgram::topLevel(QStringLiteral("frmSplash1")), nullptr) << "the main window is back";
             EXPECT_TRUE(QTest::qWaitFor([&] { return form.isNull(); }, 3000)) << "the wizard closed";
         }
-        stall.cont();
+        stall.reset();
         EXPECT_EQ(settledTree(mountPoint), QStringList{QStringLiteral("a.mp3")})
             << "no partial or temporary file once the stick answers";
         EXPECT_TRUE(readWhole(mountPoint + QStringLiteral("/a.mp3")) == src.data[0]);
@@ -138,25 +126,19 @@ TEST(Stalls, BackAndExitDuringAStallDoNotWaitForTheDrive)
 TEST(Stalls, AStickPulledDuringAStallEndsTheRunWithTheReport)
 {
     KV_REQUIRE_LOOP_DEVICES();
-    LoopImage img(LoopImage::Kind::Exfat, QStringLiteral("KVSTALLP"), 128);
-    ASSERT_TRUE(img.attached());
-    ASSERT_TRUE(img.mount(QStringLiteral("kv-e2e-stallpull")));
-    const QString mountPoint = img.mountPoint();
-    Sources src;
-    RealProgram prog;
-    const QString root = prog.letterOf(mountPoint);
-    ASSERT_EQ(root.size(), 3);
-    QPointer<Form1> form = downloadToReview<Form1>(prog, root, mountPoint, {}, src.paths);
-    ASSERT_TRUE(form);
+    StickAtReview at(QStringLiteral("KVSTALLP"));
+    ASSERT_TRUE(at.ready(QStringLiteral("kv-e2e-stallpull")));
+    auto& [img, mountPoint, src, prog, form, stall] = at;
 
-    Stall stall;
     bool pulled = false;
     prog.copier.faultAtFile = 1;
     prog.copier.fault = [&] {
-        ASSERT_TRUE(stall.stop(img.fuseDaemon()));
+        stall.emplace(img);
+        ASSERT_TRUE(stall->stalled());
         whenStalled(form, [&] {
-            stall.pid = 0;  // a killed daemon is not continued
+            // Killed while still stopped: not a single request more is answered.
             pulled = img.killFuseDaemon() && runTool({"umount", "-l", mountPoint}).ok();
+            stall.reset();
         });
     };
     // A request cut off by the pull reads ECONNABORTED or ENOTCONN, as the kernel had it
