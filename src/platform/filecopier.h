@@ -7,8 +7,8 @@
 
 class QObject;
 
-// Copies one file at a time, off the calling thread. The destination appears only as a
-// complete, flushed copy.
+// Copies files one after the other, off the calling thread. The destination appears only
+// as a complete, flushed copy.
 class FileCopier {
 public:
     struct Result {
@@ -39,7 +39,9 @@ public:
     // Starts copying and returns at once. progress (now and then, with the file's total
     // size and the bytes copied so far) and done (exactly once: the data is written, or
     // the copy failed) are called later on the calling thread, from its event loop, and
-    // only while context lives; the copy itself goes on either way. One copy at a time.
+    // only while context lives; the copy itself goes on either way. A copy handed over
+    // while others are in hand waits its turn: copies are made, and answered, in the order
+    // they were handed over.
     // The copy may take its name later, in the background: until commitPending() has
     // answered it is not yet safe on the drive. An existing destination is replaced only
     // by a complete copy; a failure leaves no partial file. A symbolic link standing at
@@ -47,8 +49,8 @@ public:
     virtual void copy(const QString& sourceNative, const QString& destNative, const Bounds& bounds,
                       QObject* context, Progress progress, Done done) = 0;
 
-    // Gives up the copy in progress, if any: its done reports ECANCELED and it leaves no
-    // file behind.
+    // Gives up every copy in hand, the one in progress and those waiting their turn: each
+    // reports done with ECANCELED (unless it was already done) and leaves no file behind.
     virtual void cancel() = 0;
 
     // Calls done from the event loop, while context lives, once every copy handed over so

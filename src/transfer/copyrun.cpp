@@ -20,6 +20,9 @@ QString reasonOf(const FileCopier::Result& r)
 namespace {
 // How often a run looks whether its drive still answers.
 constexpr int kStallCheckMs = 250;
+// Files handed to the copier ahead of their turn: enough that it never waits on the
+// window between small files, few enough that giving them up costs nothing.
+constexpr int kHandAhead = 16;
 }
 
 CopyRun::CopyRun(const CopyRunSetup& setup, QObject* parent) : QObject(parent), setup_(setup)
@@ -34,26 +37,22 @@ CopyRun::~CopyRun()
         setup_.copier->commitPending(nullptr, {});
 }
 
-void CopyRun::post(void (CopyRun::*step)())
-{
-    QTimer::singleShot(0, this, [this, step] {
-        if (!abandoned_)
-            (this->*step)();
-    });
-}
-
 void CopyRun::start()
 {
     if (windowGone())
         return;
     running_ = true;
     abandoned_ = false;
+    halting_ = false;
     stalled_ = false;
     sinceHeard_.start();
     stallWatch_.start();
     count_ = setup_.view->entryCount();
     index_ = 0;
+    next_ = 0;
     tried_ = 0;
+    awaiting_ = -1;
+    ahead_.clear();
     failures_.clear();
     handedOver_.clear();
     stoppedBecause_.clear();
@@ -61,89 +60,182 @@ void CopyRun::start()
     nextFile();
 }
 
+void CopyRun::endWithWindow()
+{
+    halt([this] { settle([this] { end(); }); });
+}
+
 void CopyRun::nextFile()
 {
     if (windowGone())
-        return settle([this] { end(); });
+        return endWithWindow();
     if (index_ >= count_)
         return complete();
     if (setup_.flags->stopRequested)
-        return settle([this] { stopPath(); });
+        return halt([this] { settle([this] { stopPath(); }); });
     tried_ = index_ + 1;
     setup_.view->startFile(index_, QStringLiteral("Copying: ") + shownText(setup_.view->entry(index_)));
-    post(&CopyRun::copyFile);
+    turn();
 }
 
-void CopyRun::copyFile()
+void CopyRun::turn()
 {
     if (windowGone())
-        return settle([this] { end(); });
-    CopyRunView& view = *setup_.view;
-    const QString entry = view.entry(index_);
-    const QString destLetter = destinationFor(view.destinationFolder(), entry);
-    const QString destNative = setup_.volumes->toNative(destLetter);
-    const QString sourceNative = view.entryNative(index_);
-    if (destNative.isEmpty() || sourceNative.isEmpty()) {
-        // A letter that no longer maps: the drive has gone.
-        const QString reason = destNative.isEmpty() ? QStringLiteral("The destination drive cannot be found.")
-                                                    : QStringLiteral("The source drive cannot be found.");
-        failures_.append({index_, {entry, ENODEV, reason}});
-        if (setup_.stopOnStepFailure)
-            stoppedBecause_ = reason;
-        return fileFinished();
+        return endWithWindow();
+    if (ahead_.isEmpty()) {
+        if (!handOver(index_)) {
+            // A letter that no longer maps: the drive has gone.
+            const Mapping m = mapping(index_);
+            failures_.append({index_, {m.entry, ENODEV, m.failure}});
+            if (setup_.stopOnStepFailure)
+                stoppedBecause_ = m.failure;
+            return fileFinished();
+        }
+        next_ = index_ + 1;
+    } else {
+        const Mapping m = mapping(index_);
+        const Ahead& first = ahead_.first();
+        if (!m.failure.isEmpty() || m.source != first.source || m.dest != first.dest)
+            return halt([this] { turn(); });
     }
+    topUp();
+    awaiting_ = index_;
+    if (ahead_.first().arrived) {
+        QTimer::singleShot(0, this, [this, i = index_] {
+            if (!abandoned_ && !halting_ && awaiting_ == i) {
+                awaiting_ = -1;
+                take();
+            }
+        });
+    }
+}
+
+CopyRun::Mapping CopyRun::mapping(int i) const
+{
+    const CopyRunView& view = *setup_.view;
+    Mapping m;
+    m.entry = view.entry(i);
+    const QString destLetter = destinationFor(view.destinationFolder(), m.entry);
+    m.dest = setup_.volumes->toNative(destLetter);
+    m.source = view.entryNative(i);
+    if (m.dest.isEmpty())
+        m.failure = QStringLiteral("The destination drive cannot be found.");
+    else if (m.source.isEmpty())
+        m.failure = QStringLiteral("The source drive cannot be found.");
     // Whatever lies on a removable drive is reached without leaving it.
-    const FileCopier::Bounds bounds{setup_.volumes->removableRootOf(entry), setup_.volumes->removableRootOf(destLetter)};
-    copying_ = true;
-    const int index = index_;
+    m.bounds = {setup_.volumes->removableRootOf(m.entry), setup_.volumes->removableRootOf(destLetter)};
+    return m;
+}
+
+bool CopyRun::handOver(int i)
+{
+    const Mapping m = mapping(i);
+    if (!m.failure.isEmpty())
+        return false;
+    ahead_.append({i, m.entry, m.source, m.dest, false, {}});
+    ++inFlight_;
     setup_.copier->copy(
-        sourceNative, destNative, bounds, this,
-        [this](uint64_t total, uint64_t done) {
+        m.source, m.dest, m.bounds, this,
+        [this, i](uint64_t total, uint64_t done) {
             if (abandoned_)
                 return;
             heard();
-            if (!windowGone())
+            if (awaiting_ == i && !windowGone())
                 CopyProgress(total, done, setup_.view);
         },
-        [this, index, entry, sourceNative, destNative](const FileCopier::Result& r) {
-            copying_ = false;
-            if (abandoned_)
-                return;
-            heard();
-            if (r.ok)
-                handedOver_.append({index, entry, sourceNative, destNative});
-            else
-                failures_.append({index, {entry, r.error, reasonOf(r)}});
-            if (windowGone())
-                return settle([this] { end(); });
-            fileFinished();
-        });
+        [this, i](const FileCopier::Result& r) { arrived(i, r); });
+    return true;
+}
+
+void CopyRun::topUp()
+{
+    while (!halting_ && next_ < count_ && next_ < index_ + kHandAhead && !setup_.flags->stopRequested) {
+        if (!handOver(next_))
+            break;  // tried again at its turn
+        ++next_;
+    }
+}
+
+void CopyRun::arrived(int i, const FileCopier::Result& r)
+{
+    --inFlight_;
+    if (abandoned_)
+        return;
+    heard();
+    if (halting_) {
+        if (inFlight_ == 0) {
+            halting_ = false;
+            discardAhead();
+            std::exchange(afterHalt_, {})();
+        }
+        return;
+    }
+    for (Ahead& a : ahead_) {
+        if (a.index == i) {
+            a.arrived = true;
+            a.result = r;
+            break;
+        }
+    }
+    if (awaiting_ == i) {
+        awaiting_ = -1;
+        take();
+    }
+}
+
+void CopyRun::take()
+{
+    const Ahead a = ahead_.takeFirst();
+    if (a.result.ok)
+        handedOver_.append({a.index, a.entry, a.source, a.dest});
+    else
+        failures_.append({a.index, {a.entry, a.result.error, reasonOf(a.result)}});
+    if (windowGone())
+        return endWithWindow();
+    fileFinished();
+}
+
+void CopyRun::halt(std::function<void()> then)
+{
+    if (inFlight_ == 0) {
+        discardAhead();
+        return then();
+    }
+    halting_ = true;
+    afterHalt_ = std::move(then);
+    setup_.copier->cancel();
+}
+
+void CopyRun::discardAhead()
+{
+    // Copies that were done before they were given up are on their way to the drive all
+    // the same: they are committed with the rest.
+    for (const Ahead& a : std::as_const(ahead_)) {
+        if (a.arrived && a.result.ok)
+            handedOver_.append({a.index, a.entry, a.source, a.dest});
+    }
+    ahead_.clear();
+    next_ = index_;
+    awaiting_ = -1;
 }
 
 void CopyRun::fileFinished()
 {
     auto told = [this] {
         if (windowGone())
-            return end();
+            return endWithWindow();
         setup_.view->fileDone(index_ + 1, count_,
                               QStringLiteral("Overall progress: ") + QString::number(OverallPercent(index_ + 1, count_))
                                   + QStringLiteral("% Complete"));
-        post(&CopyRun::afterFile);
+        ++index_;
+        if (!stoppedBecause_.isEmpty() || index_ >= count_)
+            return complete();
+        nextFile();
     };
     // The last file of the run is not done before it is on the drive.
     if (index_ == count_ - 1 || !stoppedBecause_.isEmpty())
         return settle(told);
     told();
-}
-
-void CopyRun::afterFile()
-{
-    if (windowGone())
-        return settle([this] { end(); });
-    ++index_;
-    if (!stoppedBecause_.isEmpty() || index_ >= count_)
-        return complete();
-    nextFile();
 }
 
 void CopyRun::complete()
@@ -163,7 +255,11 @@ void CopyRun::complete()
         for (const Failed& f : failures_)
             report.append(f.failure);
         const int lastError = report.isEmpty() ? 0 : report.last().error;
-        const int copied = qMax(0, tried_ - int(report.size()));
+        // A file copied ahead of a turn it never got is not one of the tried.
+        const int failedTried = int(std::count_if(failures_.cbegin(), failures_.cend(), [this](const Failed& f) {
+            return f.index < tried_ || f.index == count_;
+        }));
+        const int copied = qMax(0, tried_ - failedTried);
         const QString text =
             report.isEmpty() && stoppedBecause_.isEmpty() ? QString() : copyErrorText(report, stoppedBecause_);
         setup_.view->completed(QString::number(lastError), text, count_ - copied, count_);
@@ -221,7 +317,7 @@ void CopyRun::abandon()
     abandoned_ = true;
     stalled_ = false;
     setup_.view->setStalled(false);
-    if (copying_)
+    if (inFlight_ > 0)
         setup_.copier->cancel();
     if (!handedOver_.isEmpty()) {
         setup_.copier->commitPending(nullptr, {});

@@ -62,12 +62,15 @@ struct CopyRunSetup {
 };
 
 // One copy run over the whole list, one file after the other. It is driven by the
-// copier's answers and posted steps, so the window's events run between any two of
-// its steps and it never waits itself. The wizard's flags are read before each file;
-// whichever way the run ends, the copies it handed over are committed first - except
-// that a stop asked for while the drive does not answer takes effect at once: the
-// file in hand is given up (the copier removes what it wrote once the drive answers
-// or is gone) and the copies handed over commit on their own.
+// copier's answers, so the window's events run between any two of its steps and it
+// never waits itself. The copier is handed the next few files ahead, so it goes from
+// file to file without waiting on the window; the window still takes each file in
+// turn (selects it, shows its progress, reads the wizard's flags before it), and a
+// file whose drive went or changed since it was handed over is handed over afresh at
+// its turn. Whichever way the run ends, the copies it handed over are committed first
+// - except that a stop asked for while the drive does not answer takes effect at
+// once: the files in hand are given up (the copier removes what it wrote once the
+// drive answers or is gone) and the copies handed over commit on their own.
 class CopyRun : public QObject {
     Q_OBJECT
 public:
@@ -84,25 +87,44 @@ signals:
     void ended();
 
 private:
+    struct Mapping {
+        QString entry, source, dest;
+        FileCopier::Bounds bounds;
+        QString failure;  // why the file cannot be copied now; empty when it can
+    };
+    // A file handed to the copier ahead of its turn.
+    struct Ahead {
+        int index;
+        QString entry, source, dest;
+        bool arrived = false;
+        FileCopier::Result result;
+    };
+
     void nextFile();
-    void copyFile();
-    void copied(const FileCopier::Result& r);
+    // The current file's turn: it is handed over (again) if need be, then awaited.
+    void turn();
+    Mapping mapping(int i) const;
+    bool handOver(int i);
+    void topUp();
+    void arrived(int i, const FileCopier::Result& r);
+    void take();
     void fileFinished();
-    void afterFile();
     void complete();
     void stopPath();
     void end();
+    // Runs then once no file is in the copier's hands; those not yet taken are given up.
+    void halt(std::function<void()> then);
+    void discardAhead();
     // Runs then once every handed-over copy is committed; a failed commit counts as a
     // file not copied.
     void settle(std::function<void()> then);
+    void endWithWindow();
     // News from the drive: data moved, a file ended, commits landed.
     void heard();
     void checkStall();
     void abandon();
     void recordLate(const QList<FileCopier::Late>& late);
     bool windowGone() const { return setup_.window.isNull(); }
-    // The next step, after the window's pending events.
-    void post(void (CopyRun::*step)());
 
     struct Failed {
         int index;
@@ -119,10 +141,15 @@ private:
     bool stalled_ = false;
     bool abandoned_ = false;
     bool running_ = false;
-    bool copying_ = false;
     int count_ = 0;
-    int index_ = 0;
+    int index_ = 0;  // the file whose turn it is
+    int next_ = 0;   // the next file to hand over
     int tried_ = 0;
+    int inFlight_ = 0;   // handed over, no answer yet
+    int awaiting_ = -1;  // the file whose answer its turn waits for
+    QList<Ahead> ahead_;  // index_ .. next_ - 1
+    bool halting_ = false;
+    std::function<void()> afterHalt_;
     QList<Failed> failures_;
     QList<HandedOver> handedOver_;
     QString stoppedBecause_;

@@ -22,8 +22,10 @@
 #include <QPushButton>
 #include <QRandomGenerator>
 #include <QTest>
+#include <QTimer>
 #include <QWindow>
 
+#include <cerrno>
 #include <functional>
 #include <memory>
 #include <sys/statvfs.h>
@@ -67,7 +69,9 @@ inline QStringList treeOf(const QString& folder)
 }
 
 // The real copier with a hook that fires once, at the first progress report of
-// the chosen file (counted from 0 in the order the run copies them).
+// the chosen file (counted from 0 in the order the run copies them). It hands the
+// real copier one file at a time, each once the run has heard of the one before, so
+// a fault lands between the same two files whatever the run hands over ahead.
 class FaultingCopier : public FileCopier {
 public:
     int faultAtFile = -1;
@@ -81,6 +85,40 @@ public:
     void copy(const QString& source, const QString& dest, const Bounds& bounds, QObject* context, Progress progress,
               Done done) override
     {
+        Queued q{source, dest, bounds, context, std::move(progress), std::move(done)};
+        if (busy_ || !queue_.isEmpty())
+            queue_.append(std::move(q));
+        else
+            start(std::move(q));
+    }
+    void cancel() override
+    {
+        real_.cancel();
+        for (Queued& q : std::exchange(queue_, {})) {
+            QTimer::singleShot(0, &timers_, [context = q.context, done = std::move(q.done)] {
+                if (context && done)
+                    done({false, ECANCELED, QStringLiteral("The copy was stopped.")});
+            });
+        }
+    }
+
+private:
+    struct Queued {
+        QString source, dest;
+        Bounds bounds;
+        QPointer<QObject> context;
+        Progress progress;
+        Done done;
+    };
+
+    void start(Queued q)
+    {
+        busy_ = true;
+        const QString source = q.source, dest = q.dest;
+        const Bounds bounds = q.bounds;
+        QObject* context = q.context;
+        Progress progress = std::move(q.progress);
+        Done done = std::move(q.done);
         const int index = calls++;
         if (index == faultAtFile && beforeTheFile && !fired && fault) {
             fired = true;
@@ -110,11 +148,18 @@ public:
                 if (holdThis)
                     real_.holdCommits(false);
                 results << r;
+                busy_ = false;
                 if (done)
                     done(r);
+                if (!queue_.isEmpty())
+                    QTimer::singleShot(0, &timers_, [this] {
+                        if (!busy_ && !queue_.isEmpty())
+                            start(queue_.takeFirst());
+                    });
             });
     }
-    void cancel() override { real_.cancel(); }
+
+public:
     void commitPending(QObject* context, Committed done) override
     {
         real_.commitPending(context, [late = std::exchange(late_, {}), done](const QList<Late>& more) {
@@ -132,6 +177,9 @@ private:
     }
     LinuxFileCopier real_;
     QList<Late> late_;
+    bool busy_ = false;
+    QList<Queued> queue_;
+    QObject timers_;
 };
 
 // A program folder of the test's own (the build's Data beside a Config.ini that

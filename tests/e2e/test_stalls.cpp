@@ -69,7 +69,7 @@ void whenStalled(QWidget* form, std::function<void()> then)
 QStringList settledTree(const QString& mountPoint)
 {
     QStringList tree;
-    QTest::qWaitFor([&] {
+    (void)QTest::qWaitFor([&] {
         tree = treeOf(mountPoint);
         return tree == QStringList{QStringLiteral("a.mp3")};
     }, 15000);

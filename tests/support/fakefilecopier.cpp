@@ -42,18 +42,40 @@ void FakeFileCopier::resume()
 
 void FakeFileCopier::waitIdle()
 {
-    while (busy_)
+    while (busy())
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
 }
 
 void FakeFileCopier::copy(const QString& sourceNative, const QString& destNative, const Bounds& bounds,
                           QObject* context, Progress progress, Done done)
 {
+    Queued q{sourceNative, destNative, bounds, context, std::move(progress), std::move(done)};
+    if (busy())
+        queue_.append(std::move(q));
+    else
+        start(std::move(q));
+}
+
+void FakeFileCopier::cancel()
+{
+    cancelled_ = busy_;
+    // Copies that never started end untouched.
+    for (Queued& q : std::exchange(queue_, {})) {
+        QTimer::singleShot(0, &timers_, [context = q.context, done = std::move(q.done)] {
+            if (context && done)
+                done({false, ECANCELED, QStringLiteral("The copy was stopped.")});
+        });
+    }
+}
+
+void FakeFileCopier::start(Queued q)
+{
+    const QString sourceNative = q.source;
     const int callIndex = int(calls.size());
-    calls.append({sourceNative, destNative, {}, {}, bounds});
-    context_ = context;
-    progress_ = std::move(progress);
-    done_ = std::move(done);
+    calls.append({q.source, q.dest, {}, {}, q.bounds});
+    context_ = q.context;
+    progress_ = std::move(q.progress);
+    done_ = std::move(q.done);
     busy_ = true;
     cancelled_ = false;
 
@@ -108,6 +130,12 @@ void FakeFileCopier::end(int callIndex, const Result& r)
     busy_ = false;
     if (context_ && done_)
         std::exchange(done_, {})(r);
+    // The next copy starts after its caller has heard of this one, as a worker's would.
+    if (!queue_.isEmpty())
+        next([this] {
+            if (!busy_ && !queue_.isEmpty())
+                start(queue_.takeFirst());
+        });
 }
 
 FileCopier::Result FakeFileCopier::write(const QString& dest, const QByteArray& data)

@@ -41,17 +41,25 @@ public:
     void stall() { stalled_ = true; }
     void resume();
 
-    // Whether a copy is still going (it goes on when its caller has gone).
-    bool busy() const { return busy_; }
+    // Whether a copy is still going or waits its turn (it goes on when its caller has gone).
+    bool busy() const { return busy_ || !queue_.isEmpty(); }
     // Lets events run until no copy is going.
     void waitIdle();
 
     void copy(const QString& sourceNative, const QString& destNative, const Bounds& bounds, QObject* context,
               Progress progress, Done done) override;
-    void cancel() override { cancelled_ = true; }
+    void cancel() override;
     void commitPending(QObject* context, Committed done) override;
 
 private:
+    struct Queued {
+        QString source, dest;
+        Bounds bounds;
+        QPointer<QObject> context;
+        Progress progress;
+        Done done;
+    };
+    void start(Queued q);
     void step(int callIndex, int report, QByteArray data, uint64_t total);
     void next(std::function<void()> step);
     void end(int callIndex, const Result& r);
@@ -71,6 +79,7 @@ private:
     QMap<QPair<int, int>, std::function<void()>> actions_;
 
     QObject timers_;
+    QList<Queued> queue_;  // handed over while another copy goes; started in order
     QPointer<QObject> context_;
     Progress progress_;
     Done done_;

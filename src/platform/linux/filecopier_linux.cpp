@@ -5,6 +5,7 @@
 #include "platform/linux/filecopier_linux_worker.h"
 
 #include <QFile>
+#include <algorithm>
 #include <utility>
 
 using copier::Job;
@@ -79,20 +80,20 @@ void LinuxFileCopier::copy(const QString& sourceNative, const QString& destNativ
     job->context = context;
     job->progress = std::move(progress);
     job->done = std::move(done);
-    current_ = job;
+    inHand_.push_back(job);
     worker_->submit(std::move(job));
 }
 
 void LinuxFileCopier::cancel()
 {
-    if (current_)
-        current_->cancel = true;
+    for (const std::shared_ptr<Job>& job : inHand_)
+        job->cancel = true;
 }
 
 void LinuxFileCopier::finished(const std::shared_ptr<Job>& job)
 {
-    if (current_ == job)
-        current_.reset();
+    if (auto at = std::find(inHand_.begin(), inHand_.end(), job); at != inHand_.end())
+        inHand_.erase(at);
     if (!job->context)
         return;
     if (job->result.ok && job->progress)

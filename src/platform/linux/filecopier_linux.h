@@ -1,6 +1,7 @@
 #pragma once
 #include "platform/filecopier.h"
 
+#include <deque>
 #include <memory>
 
 namespace copier {
@@ -34,7 +35,7 @@ private:
     void finished(const std::shared_ptr<copier::Job>& job);
 
     Relay* relay_;
-    std::shared_ptr<copier::Job> current_;
+    std::deque<std::shared_ptr<copier::Job>> inHand_;  // handed over, not yet answered
     std::unique_ptr<copier::CommitStage> commits_;
     std::unique_ptr<copier::Worker> worker_;
 };
