@@ -4,6 +4,8 @@
 //
 //   bench_copy [--rounds N] [--big-rounds N] [--only album|big|many]
 //
+// Rounds per dataset default to 5 (--big-rounds for the 1 GiB file); the table shows the
+// median of each figure, and the ratios are medians of the per-round ratios.
 // The copy run is the program's own (CopyRun with the Linux copier and drive map), ended
 // once every file is committed. The root file system is always a destination; as root the
 // bench also loop-mounts an exFAT image through FUSE and an ext4 image by the kernel, under
@@ -153,7 +155,7 @@ struct Rounds {
 
 // One round: the contenders in an order turned by one each round, so none always meets a
 // warmer or colder device.
-void round(Contenders& c, const Dataset& d, const Destination& dest, int i, Rounds& out)
+void measureRound(Contenders& c, const Dataset& d, const Destination& dest, int i, Rounds& out)
 {
     enum Who { Engine, Cp, Gio };
     const int n = c.withGio ? 3 : 2;
@@ -305,7 +307,7 @@ int main(int argc, char** argv)
             const int n = d.name == QLatin1String("big") ? bigRounds : rounds;
             Rounds r;
             for (int i = 0; i < n; ++i)
-                round(contenders, d, dest, i, r);
+                measureRound(contenders, d, dest, i, r);
             empty(dest.folder);
             printRow(d, dest, r, contenders.withGio);
         }
