@@ -8,6 +8,8 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <cstdio>
+
 #include <unistd.h>
 
 class BenchImage {
@@ -54,8 +56,8 @@ public:
     }
     void unmount()
     {
-        if (mounted_)
-            runTool({"umount", mountPoint_});
+        if (mounted_ && !runTool({"umount", mountPoint_}).ok())
+            std::fprintf(stderr, "could not unmount %s: remove it by hand\n", qPrintable(mountPoint_));
         mounted_ = false;
     }
 
@@ -73,8 +75,9 @@ private:
         waitDeviceFree(device_);
         // Only the device still backed by our image: the number may have been reused.
         QFile backing(QStringLiteral("/sys/block/") + QFileInfo(device_).fileName() + QStringLiteral("/loop/backing_file"));
-        if (backing.open(QIODevice::ReadOnly) && QString::fromUtf8(backing.readAll()).trimmed() == file_)
-            runTool({"losetup", "-d", device_});
+        if (backing.open(QIODevice::ReadOnly) && QString::fromUtf8(backing.readAll()).trimmed() == file_
+            && !runTool({"losetup", "-d", device_}).ok())
+            std::fprintf(stderr, "could not detach %s: remove it by hand\n", qPrintable(device_));
         device_.clear();
     }
 
