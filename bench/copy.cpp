@@ -1,20 +1,33 @@
-// Throughput of the file copier against `cp` + `sync -f`, and the longest stretch the
-// calling thread went without a pass of events, on three datasets and up to two drives.
+// Throughput of the program's copy run against `cp` + `sync -f` and `gio copy` + `sync -f`,
+// and the longest stretch the calling thread went without a pass of events, on three
+// datasets and up to three destinations.
 //
-//   bench_copy [--rounds N] [--big-rounds N] [--only album|big|many] [--keep]
+//   bench_copy [--rounds N] [--big-rounds N] [--only album|big|many]
 //
-// As root it also loop-mounts an exFAT image through FUSE, as a stick would be.
+// Rounds per dataset default to 5 (--big-rounds for the 1 GiB file); the table shows the
+// median of each figure, and the ratios are medians of the per-round ratios.
+// The copy run is the program's own (CopyRun with the Linux copier and drive map), ended
+// once every file is committed. The root file system is always a destination; as root the
+// bench also loop-mounts an exFAT image through FUSE and an ext4 image by the kernel, under
+// /media as a stick would be, and removes them again. The order of the contenders rotates
+// between rounds. The table goes to stdout, each round's figures to stderr. Without `gio`
+// its columns are left out.
+#include "benchimage.h"
+#include "copyengine.h"
 #include "platform/linux/filecopier_linux.h"
+#include "platform/linux/linuxvolumes.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <algorithm>
 #include <cstdio>
+#include <memory>
 #include <random>
 #include <unistd.h>
 #include <vector>
@@ -29,7 +42,8 @@ struct Dataset {
 
 struct Destination {
     QString name;
-    QString folder;
+    QString folder;  // native
+    QString letter;  // the same folder as the copy run's drive map names it
     QString device;  // flushed after `sync -f` when the mount may not pass a sync on
 };
 
@@ -91,83 +105,27 @@ void empty(const QString& folder)
     run(QStringLiteral("sync"), {QStringLiteral("-f"), folder});
 }
 
-struct EngineRun {
-    double seconds = 0;
-    double worstGapMs = 0;
-    int failures = 0;
-};
-
-// Copies like the copy run: one file at a time, a cheap progress routine, events after each file.
-EngineRun engine(FileCopier& copier, const Dataset& d, const QString& dest)
-{
-    QElapsedTimer sinceTick;
-    qint64 worstNs = 0;
-    QTimer heartbeat;
-    heartbeat.setTimerType(Qt::PreciseTimer);
-    QObject::connect(&heartbeat, &QTimer::timeout, [&] {
-        worstNs = std::max(worstNs, sinceTick.nsecsElapsed());
-        sinceTick.restart();
-    });
-    float shown = 0;
-    auto progress = [&](uint64_t total, uint64_t done) {
-        shown = total ? float(double(done) / double(total) * 100.0) : 100.0f;
-        return 0;
-    };
-
-    EngineRun r;
-    QElapsedTimer clock;
-    heartbeat.start(1);
-    sinceTick.start();
-    clock.start();
-    for (const QString& f : d.files) {
-        const FileCopier::Result res = copier.copyFile(f, dest + QLatin1Char('/') + QFileInfo(f).fileName(), progress);
-        if (!res.ok) {
-            ++r.failures;
-            std::fprintf(stderr, "copy failed: %s: %s\n", qPrintable(f), qPrintable(res.reason));
-        }
-        QCoreApplication::processEvents();
-    }
-    // The run is done only once every copy is committed and on the device.
-    for (const FileCopier::Late& late : copier.finishPending()) {
-        ++r.failures;
-        std::fprintf(stderr, "commit failed: %s: %s\n", qPrintable(late.destNative), qPrintable(late.result.reason));
-    }
-    r.seconds = clock.nsecsElapsed() / 1e9;
-    heartbeat.stop();
-    worstNs = std::max(worstNs, sinceTick.nsecsElapsed());
-    r.worstGapMs = worstNs / 1e6;
-    (void)shown;
-    return r;
-}
-
 // The same heartbeat around a loop that only waits and lets events run, as the copier's
 // loop does between reports: what the machine's scheduling alone costs.
 double idleGapMs(int seconds)
 {
-    QElapsedTimer sinceTick, clock;
-    qint64 worstNs = 0;
-    QTimer heartbeat;
-    heartbeat.setTimerType(Qt::PreciseTimer);
-    QObject::connect(&heartbeat, &QTimer::timeout, [&] {
-        worstNs = std::max(worstNs, sinceTick.nsecsElapsed());
-        sinceTick.restart();
-    });
-    heartbeat.start(1);
-    sinceTick.start();
+    QElapsedTimer clock;
+    Heartbeat heartbeat;
     clock.start();
     while (clock.elapsed() < seconds * 1000) {
         ::usleep(10000);
         QCoreApplication::processEvents();
     }
-    return worstNs / 1e6;
+    return heartbeat.worstGapMs();
 }
 
-double reference(const Dataset& d, const QString& dest, const QString& device)
+// A reference tool copying the dataset into dest, then flushed as durably as the copy run is.
+double reference(const QStringList& command, const Dataset& d, const QString& dest, const QString& device)
 {
     QElapsedTimer clock;
     clock.start();
-    if (run(QStringLiteral("cp"), QStringList(d.files) << dest) != 0)
-        qFatal("cp failed");
+    if (run(command.first(), command.mid(1) + d.files + QStringList{dest}) != 0)
+        qFatal("%s failed", qPrintable(command.join(QLatin1Char(' '))));
     if (run(QStringLiteral("sync"), {QStringLiteral("-f"), dest}) != 0)
         qFatal("sync failed");
     // A FUSE mount may ignore a file-system sync: flush the device under it too.
@@ -183,41 +141,105 @@ double median(std::vector<double> v)
     return n == 0 ? 0 : n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
 }
 
-// An exFAT image on a loop device, mounted through FUSE; removed again by its exact names.
-class ExfatImage {
-public:
-    bool open(const QString& root, qint64 size)
-    {
-        image_ = root + QStringLiteral("/exfat.img");
-        mount_ = root + QStringLiteral("/exfat");
-        QDir().mkpath(mount_);
-        if (run(QStringLiteral("truncate"), {QStringLiteral("-s"), QString::number(size), image_}) != 0)
-            return false;
-        device_ = output(QStringLiteral("losetup"), {QStringLiteral("-f"), QStringLiteral("--show"), image_});
-        if (!device_.startsWith(QStringLiteral("/dev/loop")))
-            return false;
-        if (run(QStringLiteral("mkfs.exfat"), {QStringLiteral("-n"), QStringLiteral("BENCH"), device_}) != 0)
-            return false;
-        mounted_ = run(QStringLiteral("mount.exfat-fuse"), {device_, mount_}) == 0;
-        return mounted_;
-    }
-    ~ExfatImage()
-    {
-        if (mounted_)
-            run(QStringLiteral("umount"), {mount_});
-        if (!device_.isEmpty()) {
-            QFile backing(QStringLiteral("/sys/block/%1/loop/backing_file").arg(device_.mid(5)));
-            if (backing.open(QIODevice::ReadOnly) && QString::fromLocal8Bit(backing.readAll()).trimmed() == image_)
-                run(QStringLiteral("losetup"), {QStringLiteral("-d"), device_});
+struct Contenders {
+    LinuxFileCopier copier;
+    Volumes* volumes = nullptr;
+    bool withGio = false;
+};
+
+// Each contender's rounds on one dataset and destination, in MB/s.
+struct Rounds {
+    std::vector<double> engine, cp, gio, vsCp, vsGio, gaps;
+    int failures = 0;
+};
+
+// One round: the contenders in an order turned by one each round, so none always meets a
+// warmer or colder device.
+void measureRound(Contenders& c, const Dataset& d, const Destination& dest, int i, Rounds& out)
+{
+    enum Who { Engine, Cp, Gio };
+    const int n = c.withGio ? 3 : 2;
+    double ours = 0, cp = 0, gio = 0;
+    QStringList order;
+    for (int k = 0; k < n; ++k) {
+        empty(dest.folder);
+        switch (Who((i + k) % n)) {
+        case Engine: {
+            const EngineRun r = engine(c.copier, *c.volumes, d.files, dest.letter);
+            ours = d.bytes / r.seconds / 1e6;
+            out.gaps.push_back(r.worstGapMs);
+            out.failures += r.failures;
+            order << QStringLiteral("engine");
+            break;
+        }
+        case Cp:
+            cp = d.bytes / reference({QStringLiteral("cp")}, d, dest.folder, dest.device) / 1e6;
+            order << QStringLiteral("cp");
+            break;
+        case Gio:
+            gio = d.bytes / reference({QStringLiteral("gio"), QStringLiteral("copy")}, d, dest.folder, dest.device) / 1e6;
+            order << QStringLiteral("gio");
+            break;
         }
     }
-    QString folder() const { return mount_; }
-    QString device() const { return device_; }
+    out.engine.push_back(ours);
+    out.cp.push_back(cp);
+    out.vsCp.push_back(ours / cp);
+    if (c.withGio) {
+        out.gio.push_back(gio);
+        out.vsGio.push_back(ours / gio);
+    }
+    std::fprintf(stderr, "%s -> %s round %d (%s): engine %.1f MB/s, cp+sync %.1f MB/s", qPrintable(d.name),
+                 qPrintable(dest.name), i + 1, qPrintable(order.join(QStringLiteral(", "))), ours, cp);
+    if (c.withGio)
+        std::fprintf(stderr, ", gio+sync %.1f MB/s", gio);
+    std::fprintf(stderr, ", gap %.1f ms\n", out.gaps.back());
+}
 
-private:
-    QString image_, mount_, device_;
-    bool mounted_ = false;
-};
+void printHeader(bool withGio)
+{
+    std::printf("%-8s %-20s %6s %12s %12s", "dataset", "destination", "rounds", "engine MB/s", "cp+sync MB/s");
+    if (withGio)
+        std::printf(" %13s", "gio+sync MB/s");
+    std::printf(" %7s", "vs cp");
+    if (withGio)
+        std::printf(" %7s", "vs gio");
+    std::printf(" %11s %11s\n", "gap max ms", "gap med ms");
+}
+
+void printRow(const Dataset& d, const Destination& dest, const Rounds& r, bool withGio)
+{
+    std::printf("%-8s %-20s %6zu %12.1f %12.1f", qPrintable(d.name), qPrintable(dest.name), r.engine.size(),
+                median(r.engine), median(r.cp));
+    if (withGio)
+        std::printf(" %13.1f", median(r.gio));
+    std::printf(" %7.2f", median(r.vsCp));
+    if (withGio)
+        std::printf(" %7.2f", median(r.vsGio));
+    std::printf(" %11.1f %11.1f", *std::max_element(r.gaps.begin(), r.gaps.end()), median(r.gaps));
+    if (r.failures)
+        std::printf("  (%d files not copied)", r.failures);
+    std::printf("\n");
+    std::fflush(stdout);
+}
+
+// As root: an image of each kind, mounted where the drive map takes it for a stick.
+std::vector<std::unique_ptr<BenchImage>> images(const QString& folder, qint64 bytes)
+{
+    std::vector<std::unique_ptr<BenchImage>> made;
+    if (::geteuid() != 0) {
+        std::fprintf(stderr, "not root: no exFAT or ext4 image\n");
+        return made;
+    }
+    for (const BenchImage::Kind kind : {BenchImage::Kind::Exfat, BenchImage::Kind::Ext4}) {
+        auto image = std::make_unique<BenchImage>(kind, folder);
+        if (image->make(bytes) && image->mount())
+            made.push_back(std::move(image));
+        else
+            std::fprintf(stderr, "could not make the %s image\n", kind == BenchImage::Kind::Exfat ? "exFAT" : "ext4");
+    }
+    return made;
+}
 
 }  // namespace
 
@@ -235,6 +257,8 @@ int main(int argc, char** argv)
         else if (args[i] == QLatin1String("--only") && i + 1 < args.size())
             only = args[++i];
     }
+    rounds = std::max(rounds, 1);
+    bigRounds = std::max(bigRounds, 1);
 
     // On the root file system, beside the destination folder, as a music folder would be.
     QTemporaryDir work(QStringLiteral("/var/tmp/korvane-bench-copy-XXXXXX"));
@@ -250,55 +274,42 @@ int main(int argc, char** argv)
         sets.push_back(make(work.path(), QStringLiteral("many"), 2000, 20'000, 20'000));
     run(QStringLiteral("sync"), {});
 
+    // Declared after the work folder: detached before their image files go.
+    const std::vector<std::unique_ptr<BenchImage>> drives = images(work.path(), qint64(3) << 30);
+    LinuxVolumes::Config config;
+    config.useUDisks = false;
+    LinuxVolumes volumes(config);
     std::vector<Destination> dests;
     const QString local = work.path() + QStringLiteral("/dest");
     QDir().mkpath(local);
-    dests.push_back({QStringLiteral("root fs (ext4)"), local, {}});
-    ExfatImage exfat;
-    if (::geteuid() != 0)
-        std::fprintf(stderr, "not root: no exFAT image\n");
-    else if (exfat.open(work.path(), qint64(3) << 30))
-        dests.push_back({QStringLiteral("exFAT (FUSE, loop)"), exfat.folder(), exfat.device()});
-    else
-        std::fprintf(stderr, "could not make the exFAT image\n");
+    dests.push_back({QStringLiteral("root fs (ext4)"), local, volumes.toLetter(local), {}});
+    for (const auto& image : drives) {
+        const bool exfat = image->kind() == BenchImage::Kind::Exfat;
+        dests.push_back({exfat ? QStringLiteral("exFAT (FUSE, loop)") : QStringLiteral("ext4 (loop)"),
+                         image->mountPoint(), volumes.toLetter(image->mountPoint()),
+                         exfat ? image->device() : QString()});
+    }
+    for (const Destination& dest : dests)
+        std::fprintf(stderr, "%s: %s is %s (drive type %d)\n", qPrintable(dest.name), qPrintable(dest.folder),
+                     qPrintable(dest.letter), volumes.driveType(dest.letter.left(3)));
 
-    LinuxFileCopier copier;
+    Contenders contenders;
+    contenders.volumes = &volumes;
+    contenders.withGio = !QStandardPaths::findExecutable(QStringLiteral("gio")).isEmpty();
+    if (!contenders.withGio)
+        std::fprintf(stderr, "no `gio` on this machine: its columns are left out\n");
     std::printf("idle loop (10 ms waits, 5 s): largest gap %.1f ms; load average %s\n", idleGapMs(5),
                 qPrintable(output(QStringLiteral("cut"), {QStringLiteral("-d "), QStringLiteral("-f1-3"),
                                                           QStringLiteral("/proc/loadavg")})));
-    std::printf("%-8s %-20s %6s %12s %12s %7s %12s %12s\n", "dataset", "destination", "rounds", "engine MB/s",
-                "cp+sync MB/s", "ratio", "gap max ms", "gap med ms");
+    printHeader(contenders.withGio);
     for (const Destination& dest : dests) {
         for (const Dataset& d : sets) {
             const int n = d.name == QLatin1String("big") ? bigRounds : rounds;
-            std::vector<double> mine, theirs, ratios, gaps;
-            int failures = 0;
-            for (int i = 0; i < n; ++i) {
-                // Alternate who goes first so neither always meets a warmer or colder device.
-                double ours = 0, cp = 0;
-                for (int turn = 0; turn < 2; ++turn) {
-                    empty(dest.folder);
-                    if ((turn == 0) == (i % 2 == 0)) {
-                        const EngineRun r = engine(copier, d, dest.folder);
-                        ours = d.bytes / r.seconds / 1e6;
-                        gaps.push_back(r.worstGapMs);
-                        failures += r.failures;
-                    } else {
-                        cp = d.bytes / reference(d, dest.folder, dest.device) / 1e6;
-                    }
-                }
-                mine.push_back(ours);
-                theirs.push_back(cp);
-                ratios.push_back(ours / cp);
-                std::fprintf(stderr, "%s -> %s round %d: engine %.1f MB/s, cp+sync %.1f MB/s, gap %.1f ms\n",
-                             qPrintable(d.name), qPrintable(dest.name), i + 1, ours, cp, gaps.back());
-            }
+            Rounds r;
+            for (int i = 0; i < n; ++i)
+                measureRound(contenders, d, dest, i, r);
             empty(dest.folder);
-            std::printf("%-8s %-20s %6d %12.1f %12.1f %7.2f %12.1f %12.1f%s\n", qPrintable(d.name),
-                        qPrintable(dest.name), n, median(mine), median(theirs), median(ratios),
-                        *std::max_element(gaps.begin(), gaps.end()), median(gaps),
-                        failures ? qPrintable(QStringLiteral("  (%1 failed copies)").arg(failures)) : "");
-            std::fflush(stdout);
+            printRow(d, dest, r, contenders.withGio);
         }
     }
     return 0;

@@ -1,6 +1,7 @@
 // Cost of the drive watch's tick (logicalDrives/CountDrives) with and without a
 // mount change, and of a space query on a mounted image. As root it makes its own
 // images (exFAT through FUSE, ext4) under /media and removes them again.
+#include "benchimage.h"
 #include "devices/module2.h"
 #include "platform/dialogs.h"
 #include "platform/linux/linuxvolumes.h"
@@ -37,40 +38,6 @@ double nsPerCall(int n, F f)
     const auto t1 = std::chrono::steady_clock::now();
     return std::chrono::duration<double, std::nano>(t1 - t0).count() / n;
 }
-
-struct Image {
-    QTemporaryDir dir;
-    QString file, device, mountPoint;
-    bool make(const QStringList& mkfs, const QString& name)
-    {
-        file = dir.path() + QStringLiteral("/bench.img");
-        QFile f(file);
-        if (!f.open(QIODevice::WriteOnly) || !f.resize(64 << 20))
-            return false;
-        f.close();
-        if (!runTool(mkfs + QStringList{file}).ok())
-            return false;
-        const ToolRun r = runTool({"losetup", "-f", "--show", file});
-        if (!r.ok())
-            return false;
-        device = r.output.trimmed();
-        mountPoint = QStringLiteral("/media/kv-bench-%1-%2").arg(name).arg(getpid());
-        return QDir().mkpath(mountPoint);
-    }
-    void release()
-    {
-        if (device.isEmpty())
-            return;
-        runTool({"umount", mountPoint});
-        QDir().rmdir(mountPoint);
-        waitDeviceFree(device);
-        QFile backing(QStringLiteral("/sys/block/") + QFileInfo(device).fileName() + QStringLiteral("/loop/backing_file"));
-        if (backing.open(QIODevice::ReadOnly) && QString::fromUtf8(backing.readAll()).trimmed() == file)
-            runTool({"losetup", "-d", device});
-        device.clear();
-    }
-    ~Image() { release(); }
-};
 
 void waitForNotifier(LinuxVolumes& v, uint32_t from)
 {
@@ -109,9 +76,9 @@ int main(int argc, char** argv)
         std::printf("(not root or no loop devices: mount-change and space figures skipped)\n");
         return 0;
     }
-    Image exfat, ext4;
-    if (!exfat.make({"mkfs.exfat", "-L", "BENCH"}, QStringLiteral("exfat"))
-        || !ext4.make({"mkfs.ext4", "-q", "-F", "-L", "BENCH"}, QStringLiteral("ext4"))) {
+    QTemporaryDir folder;
+    BenchImage exfat(BenchImage::Kind::Exfat, folder.path()), ext4(BenchImage::Kind::Ext4, folder.path());
+    if (!folder.isValid() || !exfat.make(64 << 20) || !ext4.make(64 << 20)) {
         std::printf("could not make the bench images\n");
         return 1;
     }
@@ -123,19 +90,19 @@ int main(int argc, char** argv)
         const bool mountNow = i % 2 == 0;
         const uint32_t before = volumes.logicalDrives();
         if (mountNow)
-            runTool({"mount", ext4.device, ext4.mountPoint});
+            ext4.mount();
         else
-            runTool({"umount", ext4.mountPoint});
+            ext4.unmount();
         waitForNotifier(volumes, before);
         afterChange += nsPerCall(1, [&] { sink = sink + m.CountDrives(); });
     }
     std::printf("CountDrives right after a change: %8.1f us/call (mean of %d)\n", afterChange / rounds / 1000, rounds);
 
-    runTool({"mount", ext4.device, ext4.mountPoint});
-    runTool({"mount.exfat-fuse", exfat.device, exfat.mountPoint});
+    ext4.mount();
+    exfat.mount();
     volumes.refresh();
-    for (const Image* img : {&ext4, &exfat}) {
-        const QString root = volumes.toLetter(img->mountPoint).left(3);
+    for (const BenchImage* img : {&ext4, &exfat}) {
+        const QString root = volumes.toLetter(img->mountPoint()).left(3);
         Volumes::SpaceCounts s;
         const double ns = nsPerCall(2000, [&] { volumes.spaceCounts(root, &s); });
         std::printf("space query on %s (%s):%*s %8.1f us/call (total %llu bytes)\n", qPrintable(root),
@@ -143,6 +110,6 @@ int main(int argc, char** argv)
                     static_cast<unsigned long long>(s.total));
     }
     std::printf("space routines (DriveSizeinMB):  %8.1f us/call\n",
-                nsPerCall(2000, [&] { m.DriveSizeinMB(volumes.toLetter(ext4.mountPoint).left(3)); }) / 1000);
+                nsPerCall(2000, [&] { m.DriveSizeinMB(volumes.toLetter(ext4.mountPoint()).left(3)); }) / 1000);
     return int(sink & 0);
 }
