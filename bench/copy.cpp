@@ -2,7 +2,7 @@
 // and the longest stretch the calling thread went without a pass of events, on three
 // datasets and up to three destinations.
 //
-//   bench_copy [--rounds N] [--big-rounds N] [--only album|big|many]
+//   bench_copy [--rounds N] [--big-rounds N] [--only album|big|many] [--to root|exfat|ext4]
 //
 // Rounds per dataset default to 5 (--big-rounds for the 1 GiB file); the table shows the
 // median of each figure, and the ratios are medians of the per-round ratios.
@@ -247,7 +247,7 @@ int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
     int rounds = 5, bigRounds = 5;
-    QString only;
+    QString only, to;
     const QStringList args = app.arguments();
     for (int i = 1; i < args.size(); ++i) {
         if (args[i] == QLatin1String("--rounds") && i + 1 < args.size())
@@ -256,6 +256,8 @@ int main(int argc, char** argv)
             bigRounds = args[++i].toInt();
         else if (args[i] == QLatin1String("--only") && i + 1 < args.size())
             only = args[++i];
+        else if (args[i] == QLatin1String("--to") && i + 1 < args.size())
+            to = args[++i];
     }
     rounds = std::max(rounds, 1);
     bigRounds = std::max(bigRounds, 1);
@@ -288,6 +290,10 @@ int main(int argc, char** argv)
         dests.push_back({exfat ? QStringLiteral("exFAT (FUSE, loop)") : QStringLiteral("ext4 (loop)"),
                          image->mountPoint(), volumes.toLetter(image->mountPoint()),
                          exfat ? image->device() : QString()});
+    }
+    if (!to.isEmpty()) {
+        const QString key = to == QLatin1String("root") ? QStringLiteral("root fs") : to;
+        std::erase_if(dests, [&](const Destination& d) { return !d.name.startsWith(key, Qt::CaseInsensitive); });
     }
     for (const Destination& dest : dests)
         std::fprintf(stderr, "%s: %s is %s (drive type %d)\n", qPrintable(dest.name), qPrintable(dest.folder),

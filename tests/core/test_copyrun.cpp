@@ -228,4 +228,60 @@ TEST_F(RunFixture, AStopDuringAStallTakesEffectWithoutWaitingForTheDrive)
     }
 }
 
+// The copier is handed the next files before the current one is done, so it never waits on
+// the window between files; the window still takes them one at a time, in order.
+TEST_F(RunFixture, TheCopierIsHandedTheNextFilesAheadAndTheyAreTakenInTurn)
+{
+    int queuedAtStart = -1;
+    view.onStart = [&](int i) {
+        if (i == 0)
+            QTimer::singleShot(0, [&] { queuedAtStart = copier.queued(); });
+    };
+    CopyRun run(setup());
+    run.start();
+    ASSERT_TRUE(waitFor(run));
+    EXPECT_EQ(queuedAtStart, 2) << "b and c wait in the copier while a is copied";
+    EXPECT_EQ(view.events.filter(QStringLiteral("Copying: ")),
+              (QStringList{QStringLiteral("Copying: C:\\a.mp3"), QStringLiteral("Copying: C:\\b.mp3"),
+                           QStringLiteral("Copying: C:\\c.mp3")}));
+    EXPECT_EQ(view.events.last(), QStringLiteral("completed 0 0 of 3"));
+}
+
+// A file handed over ahead goes where its turn says: when the stick's letter went, or now
+// names another stick, what was handed over is given up untouched and the file is handed
+// over afresh (or fails as a drive that has gone).
+TEST_F(RunFixture, AFileWhoseDriveChangedSinceItWasHandedOverIsHandedOverAgainAtItsTurn)
+{
+    QTemporaryDir other;
+    copier.onReport(0, 0, [&] {
+        volumes.remove(QLatin1Char('F'));
+        volumes.add(QLatin1Char('F'), Volumes::Removable, other.path());
+    });
+    CopyRun run(setup());
+    run.start();
+    ASSERT_TRUE(waitFor(run));
+    EXPECT_EQ(view.events.last(), QStringLiteral("completed 0 0 of 3"));
+    EXPECT_EQ(QDir(stick.path()).entryList(QDir::Files), QStringList{QStringLiteral("a.mp3")});
+    EXPECT_EQ(QDir(other.path()).entryList(QDir::Files), (QStringList{QStringLiteral("b.mp3"), QStringLiteral("c.mp3")}));
+    ASSERT_EQ(copier.calls.size(), 3) << "nothing given up had started";
+    EXPECT_EQ(copier.calls[1].dest, other.filePath(QStringLiteral("b.mp3")));
+
+    // The letter gone for good: the next file fails as a drive that has gone, and the
+    // last one too, without a copy of either started.
+    view.events.clear();
+    copier.calls.clear();
+    QDir(other.path()).removeRecursively();
+    QDir().mkpath(other.path());
+    copier.onReport(0, 0, [&] { volumes.remove(QLatin1Char('F')); });
+    CopyRun again(setup());
+    again.start();
+    ASSERT_TRUE(waitFor(again));
+    EXPECT_EQ(view.events.last(), QStringLiteral("completed 19 2 of 3"));
+    EXPECT_EQ(view.report, QStringLiteral("Copy Error - 2 files could not be copied:\n"
+                                          "C:\\b.mp3: The destination drive cannot be found.\n"
+                                          "C:\\c.mp3: The destination drive cannot be found."));
+    EXPECT_EQ(copier.calls.size(), 1);
+    EXPECT_EQ(QDir(other.path()).entryList(QDir::Files), QStringList{QStringLiteral("a.mp3")});
+}
+
 }  // namespace

@@ -116,7 +116,7 @@ private:
         busy_ = true;
         const QString source = q.source, dest = q.dest;
         const Bounds bounds = q.bounds;
-        QObject* context = q.context;
+        QPointer<QObject> context = q.context;
         Progress progress = std::move(q.progress);
         Done done = std::move(q.done);
         const int index = calls++;
@@ -131,9 +131,12 @@ private:
             late_ += real_.finishPending();
             real_.holdCommits(true);
         }
+        // Answered here even when the caller has gone, so the next copy still starts.
         real_.copy(
-            source, dest, bounds, context,
-            [this, index, progress](uint64_t total, uint64_t done) {
+            source, dest, bounds, &timers_,
+            [this, index, context, progress](uint64_t total, uint64_t done) {
+                if (!context)
+                    return;
                 if (index == faultAtFile && !fired && fault) {
                     fired = true;
                     firedAt = done;
@@ -144,13 +147,15 @@ private:
                 if (progress)
                     progress(total, done);
             },
-            [this, holdThis, done](const Result& r) {
+            [this, holdThis, context, done](const Result& r) {
                 if (holdThis)
                     real_.holdCommits(false);
-                results << r;
                 busy_ = false;
-                if (done)
-                    done(r);
+                if (context) {
+                    results << r;
+                    if (done)
+                        done(r);
+                }
                 if (!queue_.isEmpty())
                     QTimer::singleShot(0, &timers_, [this] {
                         if (!busy_ && !queue_.isEmpty())

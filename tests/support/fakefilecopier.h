@@ -43,6 +43,8 @@ public:
 
     // Whether a copy is still going or waits its turn (it goes on when its caller has gone).
     bool busy() const { return busy_ || !queue_.isEmpty(); }
+    // Copies handed over that wait for the one going.
+    int queued() const { return int(queue_.size()); }
     // Lets events run until no copy is going.
     void waitIdle();
 

@@ -6,7 +6,9 @@
 #include <cerrno>
 #include <chrono>
 #include <fcntl.h>
+#include <algorithm>
 #include <set>
+#include <sys/resource.h>
 #include <unistd.h>
 #include <utility>
 #include <vector>
@@ -14,14 +16,40 @@
 namespace copier {
 
 namespace {
+#ifndef KV_GATHER_MS
+#define KV_GATHER_MS 250
+#endif
+#ifndef KV_MOST_QUEUED
+#define KV_MOST_QUEUED 1024
+#endif
 
-// Each queued commit holds two descriptors: bounded well below the usual limit of 1024.
-constexpr size_t kMostQueued = 64;
-// A batch gathers for this long unless it fills or someone waits for it. Where syncfs does
-// not reach the device (FUSE) every file needs its own flush, and the flushes after the
-// first of a batch find the device clean: on exFAT through FUSE 2,000 small files commit
-// about three times faster in batches of 64 than one by one.
-constexpr auto kGather = std::chrono::milliseconds(50);
+// A batch gathers for this long unless it fills or someone waits for it: a stick pulled
+// late in a long run loses at most the files of its last moments. Each batch costs the
+// device a flush or two whatever its size, and where syncfs does not reach the device
+// (FUSE) every file needs its own flush, of which all after the first of a batch find the
+// device clean: many small files commit several times faster in large batches.
+constexpr auto kGather = std::chrono::milliseconds(KV_GATHER_MS);
+
+// Each queued commit holds two descriptors; the process's limit is raised towards its
+// hard limit once, and a batch stays well below what it allows.
+size_t mostQueued()
+{
+    static const size_t most = [] {
+        rlimit r{};
+        if (::getrlimit(RLIMIT_NOFILE, &r) != 0)
+            return size_t(64);
+        const rlim_t want = std::min<rlim_t>(r.rlim_max, 8192);
+        if (r.rlim_cur < want) {
+            rlimit raised = r;
+            raised.rlim_cur = want;
+            if (::setrlimit(RLIMIT_NOFILE, &raised) == 0)
+                r = raised;
+        }
+        const rlim_t spare = r.rlim_cur > 512 ? (r.rlim_cur - 256) / 2 : 64;
+        return size_t(std::clamp<rlim_t>(spare, 64, KV_MOST_QUEUED));
+    }();
+    return most;
+}
 
 bool flushUnsupported(int error)
 {
@@ -47,7 +75,7 @@ void CommitStage::hand(PendingCommit pending)
 {
     {
         std::unique_lock<std::mutex> l(lock_);
-        space_.wait(l, [this] { return queue_.size() < kMostQueued || paused_; });
+        space_.wait(l, [this] { return queue_.size() < mostQueued() || paused_; });
         if (queue_.empty())
             firstQueuedAt_ = std::chrono::steady_clock::now();
         queue_.push_back(std::move(pending));
@@ -103,7 +131,7 @@ void CommitStage::loop()
         if (queue_.empty())
             return;
         wake_.wait_until(l, firstQueuedAt_ + kGather, [this] {
-            return paused_ || stopping_ || waiters_ > 0 || !whenIdle_.empty() || queue_.size() >= kMostQueued;
+            return paused_ || stopping_ || waiters_ > 0 || !whenIdle_.empty() || queue_.size() >= mostQueued();
         });
         if (paused_)
             continue;
