@@ -255,7 +255,7 @@ void CopyListPage::addFolder(const QString& folder)
     const QPointer<CopyListPage> self(this);
     struct Listing {
         bool listed = false;
-        QFileInfoList files;
+        QList<ListedFile> files;
         QStringList unreadable;
     };
     const std::optional<Listing> listing =
@@ -266,7 +266,7 @@ void CopyListPage::addFolder(const QString& folder)
         });
     if (!self || !listing || !listing->listed)
         return;
-    const QFileInfoList& files = listing->files;
+    const QList<ListedFile>& files = listing->files;
     const QStringList& unreadable = listing->unreadable;
     InputHold hold;
     QElapsedTimer sincePass;
@@ -281,9 +281,9 @@ void CopyListPage::addFolder(const QString& folder)
     for (const QString& native : unreadable)
         refused.unreadable << letterPathJoin(letterFolder, QFileInfo(native).fileName());
     const QString base = folder.endsWith(QLatin1Char('/')) ? folder : folder + QLatin1Char('/');
-    for (const QFileInfo& file : files) {
-        const QString name = file.fileName();
-        refused.note(model_.add(file, base + name, *ctx_.platform->volumes), letterPathJoin(letterFolder, name));
+    for (const ListedFile& file : files) {
+        refused.note(model_.add(base + file.name, file.size, *ctx_.platform->volumes),
+                     letterPathJoin(letterFolder, file.name));
         pass();
         if (!self)
             return;
