@@ -190,13 +190,13 @@ int main(int argc, char** argv)
     // Where an add goes: the same steps one by one, outside the page.
     QElapsedTimer step;
     step.start();
-    QFileInfoList listed;
+    QList<ListedFile> listed;
     listOrdinaryFiles(many, &listed);
     QStringList names;
     qint64 bytes = 0;
-    for (const QFileInfo& info : listed) {
-        names << info.fileName();
-        bytes += info.size();
+    for (const ListedFile& file : listed) {
+        names << file.name;
+        bytes += file.size;
     }
     const double listing = step.nsecsElapsed() / 1e9;
     step.restart();

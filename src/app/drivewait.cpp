@@ -1,10 +1,9 @@
 #include "app/drivewait.h"
 
+#include "app/busypointer.h"
 #include "app/inputhold.h"
-#include "platform/cursor.h"
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QHash>
 #include <QThread>
@@ -18,11 +17,7 @@
 namespace {
 using Clock = std::chrono::steady_clock;
 
-// Most drives answer at once: for this long (a few frames) the caller simply blocks,
-// so a quick answer lets no events run in between, even on a machine under load.
-constexpr auto kAtOnce = std::chrono::milliseconds(50);
 constexpr int kPollMs = 10;
-constexpr qint64 kPointerAfterMs = 100;
 
 int waitDepth = 0;  // the application's thread only
 
@@ -99,40 +94,27 @@ bool waitWithEvents(Job& job, const DriveWait& wait)
     const bool bounded = wait.bound.count() > 0;
     {
         std::unique_lock lock(job.m);
-        if (job.cv.wait_for(lock, kAtOnce, [&] { return job.done; }))
+        if (job.cv.wait_for(lock, wait.atOnce, [&] { return job.done; }))
             return true;
     }
     ++waitDepth;
-    InputHold hold;
-    QEventLoop loop;
-    QTimer poll;
-    QElapsedTimer since;
-    since.start();
-    bool pointerShown = false;
-    int pointerBefore = Cursor::Default;
-    QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
-        bool done = false;
-        {
-            std::lock_guard lock(job.m);
-            done = job.done;
-        }
-        if (done || (bounded && Clock::now() - job.answeredAt() >= wait.bound)) {
-            loop.quit();
-            return;
-        }
-        if (!pointerShown && wait.cursor && since.elapsed() >= kPointerAfterMs
-            && wait.cursor->pointer() != Cursor::Hourglass) {
-            pointerBefore = wait.cursor->pointer();
-            wait.cursor->setPointer(Cursor::Hourglass);
-            pointerShown = true;
-        }
-    });
-    poll.start(kPollMs);
-    loop.exec();
-    poll.stop();
-    // Put back what was there, unless the page has set a pointer of its own meanwhile.
-    if (pointerShown && wait.cursor->pointer() == Cursor::Hourglass)
-        wait.cursor->setPointer(pointerBefore);
+    {
+        InputHold hold;
+        BusyPointer busy(wait.cursor, BusyPointer::kAfterMs);
+        QEventLoop loop;
+        QTimer poll;
+        QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
+            bool done = false;
+            {
+                std::lock_guard lock(job.m);
+                done = job.done;
+            }
+            if (done || (bounded && Clock::now() - job.answeredAt() >= wait.bound))
+                loop.quit();
+        });
+        poll.start(kPollMs);
+        loop.exec();
+    }
     --waitDepth;
     std::unique_lock lock(job.m);
     return settle(job, lock, bounded);

@@ -22,6 +22,9 @@ inline constexpr Span kQuery{3000};
 inline constexpr Span kRename{60000};
 // Work that must end on its own however long it takes (a format).
 inline constexpr Span kNone{0};
+// Most drives answer at once: for this long (a few frames) the caller simply blocks,
+// so a quick answer lets no events run in between, even on a machine under load.
+inline constexpr Span kAtOnce{50};
 }  // namespace driveBound
 
 // Work calls it each time the drive answers (one entry listed): the bound then counts
@@ -36,6 +39,9 @@ struct DriveWait {
     // the device itself; empty: nothing in particular. While work given up on for it
     // still runs, further bounded work for it fails at once instead of waiting again.
     QString drive;
+    // How long the caller blocks before events run. Work known to take a while (a
+    // listing) waits less, so the window does not stand still that long first.
+    driveBound::Span atOnce = driveBound::kAtOnce;
 };
 
 namespace drivewait_detail {
@@ -43,10 +49,10 @@ bool run(const DriveWait& wait, std::function<void(const DriveAnswered&)> work);
 }
 
 // Runs drive work on a thread of its own and gives back its result.
-// - On the application's thread an answer within a few frames (~50 ms) comes back with
-//   no events run. After that the caller waits in a local event loop while an InputHold
-//   drops clicks and keys: windows paint and timers tick, but nothing new can start
-//   inside the wait. Past ~100 ms the busy pointer shows through wait.cursor (unless it
+// - On the application's thread an answer within wait.atOnce (a few frames, ~50 ms)
+//   comes back with no events run. After that the caller waits in a local event loop
+//   while an InputHold drops clicks and keys: windows paint and timers tick, but nothing
+//   new can start inside the wait. Past ~100 ms the busy pointer shows through wait.cursor (unless it
 //   shows already), and the pointer before comes back afterwards.
 // - On any other thread, or without an application, the caller's thread simply blocks.
 // - Nothing when the drive has not answered within wait.bound: it counts as unreadable.

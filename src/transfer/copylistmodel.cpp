@@ -10,13 +10,17 @@ CopyListModel::AddResult CopyListModel::add(const QFileInfo& info, const QString
     // A file whose size cannot be read is left out, so the total never counts a guess.
     if (!info.isFile())
         return {AddOutcome::NotAFile, {}};
+    return add(native, info.size(), volumes);
+}
+
+CopyListModel::AddResult CopyListModel::add(const QString& native, qint64 size, Volumes& volumes)
+{
     const QString letter = volumes.toLetter(native);
     if (letter.isEmpty())
         return {AddOutcome::NoLetterForm, {}};
     // Whatever is on a stick was put there by someone else: a link on it may lead anywhere.
     if (volumes.leadsOffDrive(letter.left(3), native))
         return {AddOutcome::LeadsOffDrive, letter};
-    const qint64 size = info.size();
     entries_.append({letter, native, size});
     total_ += toFixed(size);
     emit added(count() - 1);

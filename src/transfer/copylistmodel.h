@@ -42,6 +42,8 @@ public:
     // it is no file, has no letter form, or leads off the removable drive it lies on.
     // Adds to the total, not to the summary.
     AddResult add(const QFileInfo& info, const QString& native, Volumes& volumes);
+    // The same for a file known to be one, of size bytes as read when it was listed.
+    AddResult add(const QString& native, qint64 size, Volumes& volumes);
 
     // Removes entry row and subtracts its counted size, then shows the summary anew.
     // False, with nothing changed, when there is no such row.

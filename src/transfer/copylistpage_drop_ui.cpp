@@ -59,22 +59,22 @@ void CopyListPage::dropped(const QStringList& natives)
         return;
     QStringList files;
     // In the order dropped: a run of files is one Add File, a folder one Add from folder.
+    // Each is false when the page went away meanwhile.
     auto flushFiles = [&] {
-        if (!files.isEmpty())
-            addFiles(files);
+        const bool stayed = files.isEmpty() || addFiles(files);
         files.clear();
+        return stayed;
     };
     for (qsizetype i = 0; i < taken.size(); ++i) {
         if (folders.at(i)) {
-            flushFiles();
-            addFolder(taken.at(i));
-            if (!self)
+            if (!flushFiles() || !addFolder(taken.at(i)))
                 return;
         } else {
             files << taken.at(i);
         }
     }
-    flushFiles();
+    if (!flushFiles())
+        return;
     if (elsewhere.isEmpty())
         return;
     ctx_.platform->dialogs->message(window_, otherDriveRefusalText(only, elsewhere), QStringLiteral("Error"),

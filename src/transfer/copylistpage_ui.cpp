@@ -2,6 +2,7 @@
 
 #include "app/letterpath.h"
 
+#include "app/busypointer.h"
 #include "app/inputhold.h"
 #include "app/pagecontrols_ui.h"
 #include "app/showntext.h"
@@ -25,8 +26,9 @@
 #include <QPushButton>
 
 namespace {
-// Longest stretch a long add goes without letting events run.
-constexpr qint64 kPassMs = 30;
+// Longest stretch an add goes without letting events run; with the rows put on List1
+// and the pass of events after it, still well under a frame.
+constexpr qint64 kSliceMs = 5;
 }  // namespace
 
 CopyListPage::CopyListPage(const AppContext& context, Config config, QWidget* window)
@@ -119,12 +121,39 @@ CopyListPage::CopyListPage(const AppContext& context, Config config, QWidget* wi
 
 void CopyListPage::showModel()
 {
-    // Each row is added filled: a change to a listed item is a signal the view handles.
-    connect(&model_, &CopyListModel::added, this,
-            [this](int row) { copyList_->addItem(shownText(model_.at(row).letter)); });
+    // Adds reach List1 through showNewRows(), many rows at a time.
     connect(&model_, &CopyListModel::erased, this, [this](int row) { delete copyList_->takeItem(row); });
     connect(&model_, &CopyListModel::cleared, copyList_, &QListWidget::clear);
     connect(&model_, &CopyListModel::summaryChanged, summaryLabel_, &QLabel::setText);
+}
+
+void CopyListPage::showNewRows()
+{
+    // One insert for the lot: the view then lays out and repaints once, not per row.
+    QStringList texts;
+    for (int row = copyList_->count(); row < model_.count(); ++row)
+        texts << shownText(model_.at(row).letter);
+    if (!texts.isEmpty())
+        copyList_->addItems(texts);
+}
+
+bool CopyListPage::addInSlices(qsizetype count, const std::function<void(qsizetype)>& addOne)
+{
+    const QPointer<CopyListPage> self(this);
+    QElapsedTimer slice;
+    slice.start();
+    for (qsizetype i = 0; i < count; ++i) {
+        addOne(i);
+        if (slice.elapsed() >= kSliceMs && i + 1 < count) {
+            showNewRows();
+            QCoreApplication::processEvents();
+            if (!self)
+                return false;
+            slice.restart();
+        }
+    }
+    showNewRows();
+    return true;
 }
 
 QString CopyListPage::title() const
@@ -184,27 +213,51 @@ DriveWait CopyListPage::waitOn(const QString& native) const
     return {driveBound::kQuery, ctx_.platform->cursor, volumes.removableRootOf(volumes.toLetter(native))};
 }
 
-void CopyListPage::addFiles(const QStringList& files)
+DriveWait CopyListPage::addWait(const QString& native) const
 {
-    // Read on a thread of its own: a drive that stops answering adds nothing, as an
-    // unreadable file adds nothing.
-    const auto read = [files](const DriveAnswered& answered) {
-        QFileInfoList infos;
-        for (const QString& f : files) {
-            infos << QFileInfo(f);
-            infos.last().isFile();  // read now, and kept with it
-            infos.last().size();
-            answered();
-        }
-        return infos;
-    };
-    const QFileInfoList infos =
-        files.isEmpty() ? QFileInfoList() : askDrive<QFileInfoList>(waitOn(files.first()), read).value_or(QFileInfoList());
+    // Reading thousands of files lets events run after a slice's worth, not a few frames,
+    // and the add's own busy pointer covers the read.
+    DriveWait wait = waitOn(native);
+    wait.atOnce = driveBound::Span(kSliceMs);
+    wait.cursor = nullptr;
+    return wait;
+}
+
+bool CopyListPage::addFiles(const QStringList& files)
+{
+    const QPointer<CopyListPage> self(this);
     AddRefusals refused;
-    for (qsizetype i = 0; i < infos.size(); ++i)
-        refused.note(model_.add(infos.at(i), files.at(i), *ctx_.platform->volumes), files.at(i));
-    ShowListSummary();
+    {
+        // Many files take a while: the window keeps painting meanwhile, input held off.
+        InputHold hold;
+        BusyPointer busy(ctx_.platform->cursor, BusyPointer::kAfterMs);
+        // Read on a thread of its own: a drive that stops answering adds nothing, as an
+        // unreadable file adds nothing.
+        const auto read = [files](const DriveAnswered& answered) {
+            QFileInfoList infos;
+            for (const QString& f : files) {
+                infos << QFileInfo(f);
+                infos.last().isFile();  // read now, and kept with it
+                infos.last().size();
+                answered();
+            }
+            return infos;
+        };
+        const QFileInfoList infos =
+            files.isEmpty() ? QFileInfoList()
+                            : askDrive<QFileInfoList>(addWait(files.first()), read).value_or(QFileInfoList());
+        if (!self)
+            return false;
+        Volumes& volumes = *ctx_.platform->volumes;
+        const bool stayed = addInSlices(infos.size(), [&](qsizetype i) {
+            refused.note(model_.add(infos.at(i), files.at(i), volumes), files.at(i));
+        });
+        if (!stayed)
+            return false;
+        ShowListSummary();
+    }
     tellRefused(refused);
+    return true;
 }
 
 void CopyListPage::EraseFile()
@@ -240,57 +293,55 @@ void CopyListPage::AddFromFolder()
     addFolder(folder);
 }
 
-void CopyListPage::addFolder(const QString& folder)
+bool CopyListPage::addFolder(const QString& folder)
 {
-    const QString letterFolder = ctx_.platform->volumes->toLetter(folder);
+    Volumes& volumes = *ctx_.platform->volumes;
+    const QString letterFolder = volumes.toLetter(folder);
     if (letterFolder.isEmpty()) {
         ctx_.platform->dialogs->message(
             window_,
             QStringLiteral("This folder cannot be used because its name holds a backslash (\\)! Please select another folder."),
             QStringLiteral("Error"), Dialogs::Icon::Exclamation, Dialogs::Buttons::Ok);
-        return;
+        return true;
     }
-    // A folder of tens of thousands of files takes a while: the window keeps painting
-    // and its timers keep ticking meanwhile, with input held off.
     const QPointer<CopyListPage> self(this);
-    struct Listing {
-        bool listed = false;
-        QFileInfoList files;
-        QStringList unreadable;
-    };
-    const std::optional<Listing> listing =
-        askDrive<Listing>(waitOn(folder), [folder](const DriveAnswered& answered) {
-            Listing l;
-            l.listed = listOrdinaryFiles(folder, &l.files, answered, &l.unreadable);
-            return l;
-        });
-    if (!self || !listing || !listing->listed)
-        return;
-    const QFileInfoList& files = listing->files;
-    const QStringList& unreadable = listing->unreadable;
-    InputHold hold;
-    QElapsedTimer sincePass;
-    sincePass.start();
-    const auto pass = [&sincePass] {
-        if (sincePass.elapsed() < kPassMs)
-            return;
-        QCoreApplication::processEvents();
-        sincePass.restart();
-    };
     AddRefusals refused;
-    for (const QString& native : unreadable)
-        refused.unreadable << letterPathJoin(letterFolder, QFileInfo(native).fileName());
-    const QString base = folder.endsWith(QLatin1Char('/')) ? folder : folder + QLatin1Char('/');
-    for (const QFileInfo& file : files) {
-        const QString name = file.fileName();
-        refused.note(model_.add(file, base + name, *ctx_.platform->volumes), letterPathJoin(letterFolder, name));
-        pass();
+    {
+        // A folder of tens of thousands of files takes a while: the window keeps painting
+        // and its timers keep ticking meanwhile, with input held off.
+        InputHold hold;
+        BusyPointer busy(ctx_.platform->cursor, BusyPointer::kAfterMs);
+        struct Listing {
+            bool listed = false;
+            QList<ListedFile> files;
+            QStringList unreadable;
+        };
+        const std::optional<Listing> listing =
+            askDrive<Listing>(addWait(folder), [folder](const DriveAnswered& answered) {
+                Listing l;
+                l.listed = listOrdinaryFiles(folder, &l.files, answered, &l.unreadable);
+                return l;
+            });
         if (!self)
-            return;
+            return false;
+        if (!listing || !listing->listed)
+            return true;
+        for (const QString& native : listing->unreadable)
+            refused.unreadable << letterPathJoin(letterFolder, QFileInfo(native).fileName());
+        const QString base = folder.endsWith(QLatin1Char('/')) ? folder : folder + QLatin1Char('/');
+        const QList<ListedFile>& files = listing->files;
+        const bool stayed = addInSlices(files.size(), [&](qsizetype i) {
+            const CopyListModel::AddResult added = model_.add(base + files.at(i).name, files.at(i).size, volumes);
+            if (added.outcome != CopyListModel::AddOutcome::Added)
+                refused.note(added, letterPathJoin(letterFolder, files.at(i).name));
+        });
+        if (!stayed)
+            return false;
+        if (!files.isEmpty())
+            ShowListSummary();
     }
-    if (!files.isEmpty())
-        ShowListSummary();
     tellRefused(refused);
+    return true;
 }
 
 void CopyListPage::ShowListSummary()

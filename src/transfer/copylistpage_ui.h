@@ -68,15 +68,22 @@ public:
 
 private:
     // What Add File and Add from folder do once the dialog has answered (native paths).
-    void addFiles(const QStringList& files);
-    void addFolder(const QString& folder);
+    // A long add runs in slices with events running between them, input held off; false
+    // when the page went away meanwhile.
+    bool addFiles(const QStringList& files);
+    bool addFolder(const QString& folder);
+    // Calls addOne for 0..count-1, letting events run every few ms; false as above.
+    bool addInSlices(qsizetype count, const std::function<void(qsizetype)>& addOne);
     void dropped(const QStringList& natives);
-    // How a read of the drive holding native is waited for.
+    // How a read of the drive holding native is waited for; addWait for an add's reads.
     DriveWait waitOn(const QString& native) const;
+    DriveWait addWait(const QString& native) const;
     void showDropTarget(bool on);
     void tellRefused(const AddRefusals& refused);
-    // List1 and Label20 follow the model.
+    // List1 and Label20 follow the model; rows the model gained since are put on List1
+    // by showNewRows().
     void showModel();
+    void showNewRows();
     void updateTooltip();
     bool eventFilter(QObject* watched, QEvent* event) override;
 

@@ -9,7 +9,7 @@
 #include <dirent.h>
 #include <sys/stat.h>
 
-bool listOrdinaryFiles(const QString& nativeFolder, QFileInfoList* files, const std::function<void()>& pass,
+bool listOrdinaryFiles(const QString& nativeFolder, QList<ListedFile>* files, const std::function<void()>& pass,
                        QStringList* unreadable)
 {
     files->clear();
@@ -21,24 +21,23 @@ bool listOrdinaryFiles(const QString& nativeFolder, QFileInfoList* files, const 
     if (!dir)
         return false;
     const QDir base(nativeFolder);
-    QFileInfoList found;
-    QStringList names;
+    QList<ListedFile> found;
     while (const struct dirent* e = ::readdir(dir)) {
         const QByteArray raw(e->d_name);
         // Dot-files are hidden files, and "." and ".." are no files.
         if (raw.startsWith('.'))
             continue;
-        const QString name = QFile::decodeName(raw);
-        if (QFile::encodeName(name) != raw) {
-            struct stat st {};
-            if (unreadable && ::fstatat(::dirfd(dir), raw.constData(), &st, 0) == 0 && S_ISREG(st.st_mode))
-                unreadable->append(base.filePath(name));
-        } else {
-            const QFileInfo fi(base.filePath(name));
-            if (fi.isFile()) {
-                fi.size();  // read now, while the entry is fresh, and kept with it
-                found.append(fi);
-                names.append(name);
+        // Asked of the folder by name, so each answer costs no walk of the whole path.
+        // A link counts as what it leads to; a dangling one is no file.
+        struct stat st {};
+        const bool ordinary = ::fstatat(::dirfd(dir), raw.constData(), &st, 0) == 0 && S_ISREG(st.st_mode);
+        if (ordinary) {
+            const QString name = QFile::decodeName(raw);
+            if (QFile::encodeName(name) != raw) {
+                if (unreadable)
+                    unreadable->append(base.filePath(name));
+            } else {
+                found.append({name, qint64(st.st_size)});
             }
         }
         if (pass)
@@ -48,24 +47,24 @@ bool listOrdinaryFiles(const QString& nativeFolder, QFileInfoList* files, const 
     std::vector<qsizetype> order(size_t(found.size()));
     std::iota(order.begin(), order.end(), 0);
     std::sort(order.begin(), order.end(), [&](qsizetype a, qsizetype b) {
-        const QString& x = names.at(a);
-        const QString& y = names.at(b);
+        const QString& x = found.at(a).name;
+        const QString& y = found.at(b).name;
         const int c = x.compare(y, Qt::CaseInsensitive);
         return c != 0 ? c < 0 : x < y;
     });
     files->reserve(found.size());
     for (qsizetype i : order)
-        files->append(found.at(i));
+        files->append(std::move(found[i]));
     return true;
 }
 
 bool listOrdinaryFiles(const QString& nativeFolder, QStringList* names)
 {
     names->clear();
-    QFileInfoList files;
+    QList<ListedFile> files;
     if (!listOrdinaryFiles(nativeFolder, &files))
         return false;
-    for (const QFileInfo& fi : files)
-        names->append(fi.fileName());
+    for (const ListedFile& f : files)
+        names->append(f.name);
     return true;
 }

@@ -1,5 +1,5 @@
 #pragma once
-#include <QFileInfo>
+#include <QList>
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -9,9 +9,16 @@
 // pipes, sockets and dangling links are left out. False when the folder cannot be listed.
 bool listOrdinaryFiles(const QString& nativeFolder, QStringList* names);
 
-// The same files with what was read of each (its size is already known). pass, when
-// given, is called after every entry, so a long listing can let events run. Files whose
-// names are not valid text here cannot be named to the system through a QString: they go
-// to unreadable, when given, as they are shown (the bad bytes as U+FFFD), never silently.
-bool listOrdinaryFiles(const QString& nativeFolder, QFileInfoList* files, const std::function<void()>& pass = {},
+// One file of a listing: its name in the folder and its size in bytes (a link's: its
+// file's), read while the listing ran.
+struct ListedFile {
+    QString name;
+    qint64 size = 0;
+};
+
+// The same files with their sizes. pass, when given, is called after every entry, so a
+// long listing can let events run. Files whose names are not valid text here cannot be
+// named to the system through a QString: they go to unreadable, when given, as they are
+// shown (the bad bytes as U+FFFD), never silently.
+bool listOrdinaryFiles(const QString& nativeFolder, QList<ListedFile>* files, const std::function<void()>& pass = {},
                        QStringList* unreadable = nullptr);

@@ -48,6 +48,22 @@ TEST(DriveWait, AQuickAnswerComesBackWithoutLettingEventsRun)
     EXPECT_TRUE(timerRan);
 }
 
+// Work that is known to take a while (a listing) asks for events to run sooner than a
+// quick query would.
+TEST(DriveWait, AShorterAtOnceLetsEventsRunSooner)
+{
+    bool timerRan = false;
+    QTimer::singleShot(0, [&] { timerRan = true; });
+    DriveWait wait{driveBound::kQuery, nullptr, QStringLiteral("/listing")};
+    wait.atOnce = 1ms;
+    EXPECT_EQ(askDrive<int>(wait, [] {
+                  std::this_thread::sleep_for(30ms);
+                  return 5;
+              }),
+              5);
+    EXPECT_TRUE(timerRan) << "events ran before the work's 30 ms were over";
+}
+
 // A bounded query and a format (no bound) wait alike while the drive works.
 TEST(DriveWait, ASlowAnswerLetsTheWindowPaintAndTickButTakesNoInput)
 {

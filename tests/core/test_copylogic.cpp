@@ -4,8 +4,11 @@
 
 #include <QDir>
 #include <QFile>
+#include <QScopeGuard>
 #include <QTemporaryDir>
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 namespace {
 
@@ -76,6 +79,39 @@ TEST(FileListing, OrdinaryFilesByNameOnly)
                                   QStringLiteral("c9.mp3")}));
     EXPECT_FALSE(listOrdinaryFiles(d.filePath(QStringLiteral("missing")), &names));
     EXPECT_TRUE(names.isEmpty());
+}
+
+// Sizes come with the listing: a link counts as the file it leads to; a name that is not
+// text is told apart, never dropped in silence.
+TEST(FileListing, SizesComeWithTheFilesAndNamesThatAreNotTextAreTold)
+{
+    QTemporaryDir tmp;
+    const QDir d(tmp.path());
+    for (const auto& [name, bytes] : {std::pair{"b.mp3", 3}, std::pair{"a.mp3", 1234}}) {
+        QFile f(d.filePath(QLatin1String(name)));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(f.resize(bytes));
+    }
+    ASSERT_TRUE(QFile::link(d.filePath(QStringLiteral("a.mp3")), d.filePath(QStringLiteral("c.mp3"))));
+    const QByteArray bad = QFile::encodeName(tmp.path()) + "/bad\xFF.mp3";
+    const int fd = ::open(bad.constData(), O_WRONLY | O_CREAT | O_EXCL, 0644);
+    ASSERT_GE(fd, 0);
+    ::close(fd);
+    // Qt cannot name it to remove it with the rest of the folder.
+    const auto removeBad = qScopeGuard([&] { ::unlink(bad.constData()); });
+    QList<ListedFile> files;
+    QStringList unreadable;
+    int passes = 0;
+    ASSERT_TRUE(listOrdinaryFiles(tmp.path(), &files, [&] { ++passes; }, &unreadable));
+    ASSERT_EQ(files.size(), 3);
+    const std::pair<QString, qint64> want[] = {
+        {QStringLiteral("a.mp3"), 1234}, {QStringLiteral("b.mp3"), 3}, {QStringLiteral("c.mp3"), 1234}};
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(files[i].name, want[i].first);
+        EXPECT_EQ(files[i].size, want[i].second) << want[i].first.toStdString();
+    }
+    EXPECT_EQ(unreadable, QStringList{d.filePath(QStringLiteral("bad\uFFFD.mp3"))});
+    EXPECT_EQ(passes, 4);
 }
 
 }  // namespace

@@ -214,6 +214,110 @@ TEST_F(CopyListTest, ALongAddFromFolderLetsEventsRunAndDropsWhatIsClickedMeanwhi
     EXPECT_EQ(entries().size(), 60);
 }
 
+// Add File and Add from folder alike: a long add lets events run every few files, and
+// what each pass of events shows is the list so far, in order.
+TEST_F(CopyListTest, ALongAddShowsTheListSoFarEveryFewFilesUnderTheBusyPointerAndHoldsClicks)
+{
+    constexpr int kFiles = 120;
+    const QString folder = dirs.make(QStringLiteral("pc/slow"));
+    QStringList natives, letters;
+    for (int i = 0; i < kFiles; ++i) {
+        natives << folder + QStringLiteral("/t%1.mp3").arg(i, 3, 10, QLatin1Char('0'));
+        writeFile(natives.last(), "x");
+        letters << letter(natives.last());
+    }
+    struct Case {
+        const char* how;
+        std::function<void()> add;
+    } cases[] = {
+        {"Add from folder", [&] { fp.dialogs.expectBrowseFolder(folder); click("Command19"); }},
+        {"Add File", [&] { addFiles(natives); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.how);
+        w<CopyListPage>("Frame3")->resetList();
+        fp.cursor.history.clear();
+        struct Pass {
+            int rows;
+            bool inOrder;
+            bool listedAsAdded;
+            int pointer;
+        };
+        QList<Pass> passes;
+        QTimer beat;
+        QObject::connect(&beat, &QTimer::timeout, [&] {
+            const int rows = list()->count();
+            passes << Pass{rows, entries() == letters.mid(0, rows), rows == w<CopyListPage>("Frame3")->count(),
+                           fp.cursor.current};
+        });
+        // Erase File with nothing selected and a second add would each ask something,
+        // and no box or dialog is scripted for them.
+        QTimer::singleShot(0, [&] {
+            QTest::mouseClick(w<QPushButton>("Command17"), Qt::LeftButton);
+            QTest::mouseClick(w<QPushButton>("Command19"), Qt::LeftButton);
+        });
+        // Each file takes at least a millisecond to map, so a slice of a few ms holds a few files.
+        fp.volumes.onToLetter = [] { QThread::msleep(1); };
+        beat.start(0);
+        c.add();
+        beat.stop();
+        fp.volumes.onToLetter = {};
+
+        ASSERT_GE(passes.size(), kFiles / 10);
+        int largestStep = passes.first().rows;
+        for (qsizetype i = 0; i < passes.size(); ++i) {
+            EXPECT_TRUE(passes[i].inOrder) << "pass " << i;
+            EXPECT_TRUE(passes[i].listedAsAdded) << "pass " << i;
+            if (i > 0)
+                largestStep = std::max(largestStep, passes[i].rows - passes[i - 1].rows);
+        }
+        EXPECT_LE(largestStep, 10) << "files added between two passes of events";
+        EXPECT_LT(passes.last().rows, kFiles) << "the last pass came before the add was over";
+        EXPECT_EQ(passes.last().pointer, int(Cursor::Hourglass));
+        EXPECT_EQ(fp.cursor.history, (QList<int>{Cursor::Hourglass, Cursor::Default}));
+        EXPECT_EQ(entries(), letters);
+        EXPECT_EQ(text("Label20"), QStringLiteral("120 files - 120 Bytes"));
+    }
+}
+
+// The boxes that name refused files come once the add has let go of input: a person can answer them.
+TEST_F(CopyListTest, ABoxNamingRefusedFilesTakesClicksAndKeys)
+{
+    const QString folder = dirs.make(QStringLiteral("pc/mixed"));
+    const QString fine = folder + QStringLiteral("/fine.mp3");
+    const QString odd = folder + QStringLiteral("/odd\\name.mp3");
+    writeFile(fine, "x");
+    writeFile(odd, "x");
+    const QString head = QStringLiteral("These files cannot be added because their names hold a backslash (\\):\n");
+    struct Case {
+        const char* button;
+        std::function<void()> chooses;
+        QString named;
+    } cases[] = {
+        {"Command19", [&] { fp.dialogs.expectBrowseFolder(folder); },
+         letter(folder) + QStringLiteral("\\odd\\name.mp3")},
+        {"Command16", [&] { fp.dialogs.expectOpenFiles({odd, fine}); }, odd},
+    };
+    QPushButton other(QStringLiteral("Other"));
+    other.show();
+    int reached = 0;
+    QObject::connect(&other, &QPushButton::clicked, [&] { ++reached; });
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.button);
+        w<CopyListPage>("Frame3")->resetList();
+        reached = 0;
+        c.chooses();
+        fp.dialogs.expectMessage(head + c.named, QStringLiteral("Error"), Icon::Exclamation, Buttons::Ok, Answer::Ok,
+                                 [&] {
+                                     QTest::mouseClick(&other, Qt::LeftButton);
+                                     QTest::keyClick(&other, Qt::Key_Space);
+                                 });
+        click(c.button);
+        EXPECT_EQ(reached, 2);
+        EXPECT_EQ(entries(), QStringList{letter(fine)});
+    }
+}
+
 TEST_F(CopyListTest, NamesHoldingABackslashAreRefusedAndTheRestAdded)
 {
     const QString odd = source(QStringLiteral("odd\\name.mp3"));
