@@ -489,6 +489,53 @@ TEST_F(FileCopierTest, StoppedOrShrinkingCopyKeepsTheOldFile)
     }
 }
 
+// Copies handed over while one is going wait their turn: they are made and answered in the
+// order handed over, and cancel() gives up every one of them, leaving nothing behind.
+TEST_F(FileCopierTest, CopiesHandedOverTogetherAreAnsweredInOrderAndCancelledTogether)
+{
+    const QByteArray big = pattern(kSlowSize, 21), small = pattern(3000, 22);
+    writeFile(src(QStringLiteral("big")), big);
+    writeFile(src(QStringLiteral("small")), small);
+    const QStringList names{QStringLiteral("1.bin"), QStringLiteral("2.bin"), QStringLiteral("3.bin")};
+    for (const bool cancelled : {false, true}) {
+        SCOPED_TRACE(cancelled ? "cancelled at the first report" : "all made");
+        QObject context;
+        QStringList answered;
+        QList<int> errors;
+        bool reported = false;
+        for (const QString& name : names) {
+            const QString source = name == names.first() ? src(QStringLiteral("big")) : src(QStringLiteral("small"));
+            copier.copy(source, dst() + QLatin1Char('/') + name, {}, &context,
+                        [&](uint64_t, uint64_t) {
+                            if (cancelled && !reported)
+                                copier.cancel();
+                            reported = true;
+                        },
+                        [&, name](const FileCopier::Result& r) {
+                            answered << name;
+                            errors << r.error;
+                        });
+        }
+        QElapsedTimer waited;
+        waited.start();
+        while (answered.size() < names.size() && waited.elapsed() < 20000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        EXPECT_EQ(answered, names);
+        EXPECT_TRUE(copier.finishPending().isEmpty());
+        if (cancelled) {
+            EXPECT_EQ(errors, (QList<int>{ECANCELED, ECANCELED, ECANCELED}));
+            EXPECT_EQ(entries(dst()), QStringList{}) << "no file and no temporary file";
+        } else {
+            EXPECT_EQ(errors, (QList<int>{0, 0, 0}));
+            EXPECT_EQ(entries(dst()), names);
+            EXPECT_TRUE(readFile(dst() + QStringLiteral("/1.bin")) == big);
+            EXPECT_TRUE(readFile(dst() + QStringLiteral("/3.bin")) == small);
+            for (const QString& name : names)
+                QFile::remove(dst() + QLatin1Char('/') + name);
+        }
+    }
+}
+
 // A small tmpfs fills half-way through the copy: the write itself fails, not a pre-check.
 TEST_F(FileCopierTest, FullDriveHalfWayKeepsTheOldFile)
 {
