@@ -4,92 +4,33 @@
 //   bench_copy [--rounds N] [--big-rounds N] [--only album|big|many] [--keep]
 //
 // As root it also loop-mounts an exFAT image through FUSE, as a stick would be.
+#include "benchsupport.h"
 #include "platform/linux/filecopier_linux.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QProcess>
 #include <QTemporaryDir>
-#include <QTimer>
 #include <algorithm>
 #include <cstdio>
-#include <random>
 #include <unistd.h>
 #include <vector>
 
 namespace {
 
-struct Dataset {
-    QString name;
-    QStringList files;
-    qint64 bytes = 0;
-};
+using bench::Dataset;
+using bench::Heartbeat;
+using bench::empty;
+using bench::median;
+using bench::output;
+using bench::run;
 
 struct Destination {
     QString name;
     QString folder;
     QString device;  // flushed after `sync -f` when the mount may not pass a sync on
 };
-
-void fill(const QString& path, qint64 size, std::mt19937_64& gen)
-{
-    QFile f(path);
-    if (!f.open(QIODevice::WriteOnly))
-        qFatal("cannot write %s", qPrintable(path));
-    std::vector<quint64> block(1 << 17);
-    for (qint64 left = size; left > 0;) {
-        for (auto& w : block)
-            w = gen();
-        const qint64 n = std::min<qint64>(left, qint64(block.size() * sizeof(quint64)));
-        f.write(reinterpret_cast<const char*>(block.data()), n);
-        left -= n;
-    }
-}
-
-Dataset make(const QString& root, const QString& name, int count, qint64 minSize, qint64 maxSize)
-{
-    Dataset d{name, {}, 0};
-    const QString folder = root + QLatin1Char('/') + name;
-    QDir().mkpath(folder);
-    std::mt19937_64 gen(count * 7919 + minSize);
-    std::uniform_int_distribution<qint64> size(minSize, maxSize);
-    for (int i = 0; i < count; ++i) {
-        const QString path = QStringLiteral("%1/%2-%3.bin").arg(folder, name).arg(i, 4, 10, QLatin1Char('0'));
-        const qint64 s = size(gen);
-        fill(path, s, gen);
-        d.files << path;
-        d.bytes += s;
-    }
-    return d;
-}
-
-int run(const QString& program, const QStringList& args)
-{
-    QProcess p;
-    p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    p.start(program, args);
-    if (!p.waitForFinished(-1))
-        return -1;
-    return p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
-}
-
-QString output(const QString& program, const QStringList& args)
-{
-    QProcess p;
-    p.start(program, args);
-    p.waitForFinished(-1);
-    return QString::fromLocal8Bit(p.readAllStandardOutput()).trimmed();
-}
-
-void empty(const QString& folder)
-{
-    QDir d(folder);
-    for (const QString& n : d.entryList(QDir::Files | QDir::Hidden | QDir::System))
-        d.remove(n);
-    run(QStringLiteral("sync"), {QStringLiteral("-f"), folder});
-}
 
 struct EngineRun {
     double seconds = 0;
@@ -100,14 +41,7 @@ struct EngineRun {
 // Copies like the copy run: one file at a time, a cheap progress routine, events after each file.
 EngineRun engine(FileCopier& copier, const Dataset& d, const QString& dest)
 {
-    QElapsedTimer sinceTick;
-    qint64 worstNs = 0;
-    QTimer heartbeat;
-    heartbeat.setTimerType(Qt::PreciseTimer);
-    QObject::connect(&heartbeat, &QTimer::timeout, [&] {
-        worstNs = std::max(worstNs, sinceTick.nsecsElapsed());
-        sinceTick.restart();
-    });
+    Heartbeat heartbeat;
     float shown = 0;
     auto progress = [&](uint64_t total, uint64_t done) {
         shown = total ? float(double(done) / double(total) * 100.0) : 100.0f;
@@ -116,8 +50,7 @@ EngineRun engine(FileCopier& copier, const Dataset& d, const QString& dest)
 
     EngineRun r;
     QElapsedTimer clock;
-    heartbeat.start(1);
-    sinceTick.start();
+    heartbeat.start();
     clock.start();
     for (const QString& f : d.files) {
         const FileCopier::Result res = copier.copyFile(f, dest + QLatin1Char('/') + QFileInfo(f).fileName(), progress);
@@ -133,9 +66,7 @@ EngineRun engine(FileCopier& copier, const Dataset& d, const QString& dest)
         std::fprintf(stderr, "commit failed: %s: %s\n", qPrintable(late.destNative), qPrintable(late.result.reason));
     }
     r.seconds = clock.nsecsElapsed() / 1e9;
-    heartbeat.stop();
-    worstNs = std::max(worstNs, sinceTick.nsecsElapsed());
-    r.worstGapMs = worstNs / 1e6;
+    r.worstGapMs = heartbeat.stop().largestMs;
     (void)shown;
     return r;
 }
@@ -144,43 +75,15 @@ EngineRun engine(FileCopier& copier, const Dataset& d, const QString& dest)
 // loop does between reports: what the machine's scheduling alone costs.
 double idleGapMs(int seconds)
 {
-    QElapsedTimer sinceTick, clock;
-    qint64 worstNs = 0;
-    QTimer heartbeat;
-    heartbeat.setTimerType(Qt::PreciseTimer);
-    QObject::connect(&heartbeat, &QTimer::timeout, [&] {
-        worstNs = std::max(worstNs, sinceTick.nsecsElapsed());
-        sinceTick.restart();
-    });
-    heartbeat.start(1);
-    sinceTick.start();
+    Heartbeat heartbeat;
+    QElapsedTimer clock;
+    heartbeat.start();
     clock.start();
     while (clock.elapsed() < seconds * 1000) {
         ::usleep(10000);
         QCoreApplication::processEvents();
     }
-    return worstNs / 1e6;
-}
-
-double reference(const Dataset& d, const QString& dest, const QString& device)
-{
-    QElapsedTimer clock;
-    clock.start();
-    if (run(QStringLiteral("cp"), QStringList(d.files) << dest) != 0)
-        qFatal("cp failed");
-    if (run(QStringLiteral("sync"), {QStringLiteral("-f"), dest}) != 0)
-        qFatal("sync failed");
-    // A FUSE mount may ignore a file-system sync: flush the device under it too.
-    if (!device.isEmpty() && run(QStringLiteral("sync"), {device}) != 0)
-        qFatal("sync of the device failed");
-    return clock.nsecsElapsed() / 1e9;
-}
-
-double median(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    const size_t n = v.size();
-    return n == 0 ? 0 : n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+    return heartbeat.stop().largestMs;
 }
 
 // An exFAT image on a loop device, mounted through FUSE; removed again by its exact names.
@@ -243,11 +146,11 @@ int main(int argc, char** argv)
     std::fprintf(stderr, "making datasets in %s\n", qPrintable(work.path()));
     std::vector<Dataset> sets;
     if (only.isEmpty() || only == QLatin1String("album"))
-        sets.push_back(make(work.path(), QStringLiteral("album"), 12, 4'000'000, 10'000'000));
+        sets.push_back(bench::makeDataset(work.path(), QStringLiteral("album"), 12, 4'000'000, 10'000'000));
     if (only.isEmpty() || only == QLatin1String("big"))
-        sets.push_back(make(work.path(), QStringLiteral("big"), 1, qint64(1) << 30, qint64(1) << 30));
+        sets.push_back(bench::makeDataset(work.path(), QStringLiteral("big"), 1, qint64(1) << 30, qint64(1) << 30));
     if (only.isEmpty() || only == QLatin1String("many"))
-        sets.push_back(make(work.path(), QStringLiteral("many"), 2000, 20'000, 20'000));
+        sets.push_back(bench::makeDataset(work.path(), QStringLiteral("many"), 2000, 20'000, 20'000));
     run(QStringLiteral("sync"), {});
 
     std::vector<Destination> dests;
@@ -284,7 +187,7 @@ int main(int argc, char** argv)
                         gaps.push_back(r.worstGapMs);
                         failures += r.failures;
                     } else {
-                        cp = d.bytes / reference(d, dest.folder, dest.device) / 1e6;
+                        cp = d.bytes / bench::reference(d.files, dest.folder, dest.device) / 1e6;
                     }
                 }
                 mine.push_back(ours);
