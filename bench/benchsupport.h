@@ -166,13 +166,16 @@ inline QString output(const QString& program, const QStringList& args)
     return QString::fromLocal8Bit(p.readAllStandardOutput()).trimmed();
 }
 
-// Removes the folder's files and waits until the removal is on the drive.
-inline void empty(const QString& folder)
+// Removes the folder's files and waits until the removal is on the drive (and, when a
+// device is given, through it).
+inline void empty(const QString& folder, const QString& device = {})
 {
     QDir d(folder);
     for (const QString& n : d.entryList(QDir::Files | QDir::Hidden | QDir::System))
         d.remove(n);
     run(QStringLiteral("sync"), {QStringLiteral("-f"), folder});
+    if (!device.isEmpty())
+        run(QStringLiteral("sync"), {device});
 }
 
 // Seconds for `cp` of the files into dest, then `sync -f` of dest and, when a device is
