@@ -11,6 +11,7 @@
 #include <QTimer>
 #include <algorithm>
 #include <cstdio>
+#include <functional>
 #include <random>
 #include <unistd.h>
 #include <vector>
@@ -53,6 +54,10 @@ public:
         size_t ticks = 0;
     };
 
+    // Told of every gap of at least longGapNs, on this thread, as it ends.
+    std::function<void(qint64 gapNs)> onLongGap;
+    qint64 longGapNs = 20'000'000;
+
     Heartbeat()
     {
         timer_.setTimerType(Qt::PreciseTimer);
@@ -85,6 +90,8 @@ private:
         const qint64 gap = since_.nsecsElapsed();
         since_.restart();
         gaps_.push_back(gap / 1e6);
+        if (onLongGap && gap >= longGapNs)
+            onLongGap(gap);
         if (gap > worst_) {
             worst_ = gap;
             worstAt_ = clock_.nsecsElapsed();

@@ -6,7 +6,7 @@
 // stall's length: what the wizard loses beyond the stall itself.
 //
 //   bench_window [--seconds S] [--files N] [--rounds N] [--only 2|8|stall]
-//                [--stall-ms MS] [--stall-at S] [--stall-rate MB] [--keep]
+//                [--stall-ms MS] [--stall-at S] [--stall-rate MB] [--keep] [--why]
 //
 //   --seconds S    size each dataset for about S seconds of copying at its rate (30)
 //   --files N      files per dataset, album-like: sizes within +-25% of the mean (8)
@@ -16,6 +16,8 @@
 //   --stall-at S   when it stops, in seconds after Next (40% of the run)
 //   --stall-rate MB  the stick's speed in the stall run (8)
 //   --keep         keep the source files
+//   --why          split each gap of 20 ms or more into time on a CPU, waiting for one,
+//                  and asleep, with the system calls the window's thread slept in
 //
 // Needs root: it makes an exFAT image on a loop device, mounts it under /media as a
 // stick, slows it with a blkio write rule of the root group, stalls it by stopping its
@@ -25,6 +27,7 @@
 // clicked by objectName and the dialogs are the benchmark's. Runs offscreen unless
 // QT_QPA_PLATFORM says otherwise.
 #include "benchsupport.h"
+#include "gapcauses.h"
 #include "download/form1_ui.h"
 #include "platform/linuxplatform_ui.h"
 #include "platform/volumes.h"
@@ -92,6 +95,7 @@ struct Options {
     double stallAtS = -1;  // < 0: 40% into the run
     int stallRateMB = 8;
     bool keep = false;
+    bool why = false;
 };
 
 struct RunKind {
@@ -106,8 +110,8 @@ struct Stick {
     QString root;    // its letter, "D:\"
 };
 
-// Stops the stick's daemon afterMs from now, for forMs, on a thread of its own: the
-// window's thread is never the one that waits for it.
+// Stops the stick's daemon afterMs from now, for forMs from when it has stopped, on a
+// thread of its own: the window's thread is never the one that waits for it.
 class StallLater {
 public:
     StallLater(const LoopImage& image, int afterMs, int forMs)
@@ -116,6 +120,11 @@ public:
         thread_ = std::thread([this, &image, afterMs, forMs] {
             std::this_thread::sleep_for(std::chrono::milliseconds(afterMs));
             StalledStick stall(image);
+            // A daemon inside a long flush to the slowed device stops only once the flush returns.
+            QElapsedTimer waited;
+            waited.start();
+            while (!stall.stalled() && waited.elapsed() < kStopWithinMs)
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
             stopped_ = stall.stalled();
             stoppedAt_ = clock_.nsecsElapsed() / 1e9;
             std::this_thread::sleep_for(std::chrono::milliseconds(forMs));
@@ -141,6 +150,7 @@ public:
     }
 
 private:
+    static constexpr int kStopWithinMs = 60000;
     QElapsedTimer clock_;
     std::thread thread_;
     bool stopped_ = false;
@@ -210,6 +220,7 @@ struct Measured {
     double seconds = 0;
     Heartbeat::Gaps gaps;
     double stoppedAt = 0, resumedAt = 0;  // the stall, seconds after the start; 0 without one
+    double firstPassMs = 0;               // from the click to the first pass of events
 };
 
 // The wizard's run: from the Next click on the review page until the click returns,
@@ -220,15 +231,25 @@ Measured throughWizard(const AppContext& ctx, BenchDialogs& dialogs, const Stick
     QPointer<Form1> form = toReview(ctx, dialogs, stick, d);
     Measured m;
     Heartbeat beat;
+    GapCauses causes;
+    if (o.why) {
+        causes.start();
+        beat.onLongGap = [&causes](qint64 gapNs) { causes.gapEnded(gapNs); };
+    }
     std::optional<StallLater> stopper;
     beat.start();
     QElapsedTimer clock;
     clock.start();
     if (stall)
         stopper.emplace(*stick.image, int(o.stallAtS * 1000), o.stallMs);
+    // The click's own share: what runs before its first pass of events.
+    QTimer::singleShot(0, [&] { m.firstPassMs = clock.nsecsElapsed() / 1e6; });
     press(form, "Command23");
     m.seconds = clock.nsecsElapsed() / 1e9;
     m.gaps = beat.stop();
+    if (o.why)
+        for (const QString& line : causes.stop())
+            std::fprintf(stderr, "  %s\n", qPrintable(line));
     if (stopper) {
         need(stopper->finish(&m.stoppedAt, &m.resumedAt), QStringLiteral("the stick's daemon could not be stopped"));
         need(m.resumedAt < m.seconds, QStringLiteral("the run ended before the stall did: give a smaller --stall-at"));
@@ -283,9 +304,10 @@ void measure(const RunKind& kind, const Dataset& d, const Stick& stick, const Ap
         s.medians.push_back(wizard.gaps.medianMs);
         std::fprintf(stderr,
                      "%s round %d: wizard %.1f s (%.2f MB/s), cp+sync %.1f s (%.2f MB/s), gap largest %.1f ms "
-                     "at %.1f s, median %.2f ms, %zu ticks",
+                     "at %.1f s, median %.2f ms, %zu ticks, first pass after Next %.1f ms",
                      qPrintable(kind.name), round + 1, wizard.seconds, s.ours.back(), cp.seconds, s.cp.back(),
-                     wizard.gaps.largestMs, wizard.gaps.largestAtS, wizard.gaps.medianMs, wizard.gaps.ticks);
+                     wizard.gaps.largestMs, wizard.gaps.largestAtS, wizard.gaps.medianMs, wizard.gaps.ticks,
+                     wizard.firstPassMs);
         if (kind.stall)
             std::fprintf(stderr, "; stalled %.1f-%.1f s", wizard.stoppedAt, wizard.resumedAt);
         std::fprintf(stderr, "\n");
@@ -315,9 +337,11 @@ Options parse(const QStringList& args)
             o.stallRateMB = std::max(1, args[++i].toInt());
         else if (a == QLatin1String("--keep"))
             o.keep = true;
+        else if (a == QLatin1String("--why"))
+            o.why = true;
         else
             qFatal("usage: bench_window [--seconds S] [--files N] [--rounds N] [--only 2|8|stall] [--stall-ms MS] "
-                   "[--stall-at S] [--stall-rate MB] [--keep]");
+                   "[--stall-at S] [--stall-rate MB] [--keep] [--why]");
     }
     if (o.stallAtS < 0)
         o.stallAtS = 0.4 * o.seconds;
@@ -434,7 +458,8 @@ int main(int argc, char** argv)
                     QFile::remove(f);
         }
         std::printf("targets: largest gap <= 50 ms at every speed and through the stall; "
-                    "wizard >= 0.97 of cp+sync on the slowed stick\n");
+                    "wizard >= 0.97 of cp+sync on the slowed stick (the stall's ratio is against cp+sync "
+                    "plus the stall)\n");
         need(dialogs.unexpected == 0, QStringLiteral("%1 unexpected boxes").arg(dialogs.unexpected));
     } catch (const Fault& f) {
         std::fprintf(stderr, "FAULT: %s\n", f.what());
