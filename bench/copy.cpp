@@ -13,6 +13,7 @@
 // between rounds. The table goes to stdout, each round's figures to stderr. Without `gio`
 // its columns are left out.
 #include "benchimage.h"
+#include "benchsupport.h"
 #include "copyengine.h"
 #include "platform/linux/filecopier_linux.h"
 #include "platform/linux/linuxvolumes.h"
@@ -34,11 +35,7 @@
 
 namespace {
 
-struct Dataset {
-    QString name;
-    QStringList files;
-    qint64 bytes = 0;
-};
+using namespace bench;
 
 struct Destination {
     QString name;
@@ -47,98 +44,19 @@ struct Destination {
     QString device;  // flushed after `sync -f` when the mount may not pass a sync on
 };
 
-void fill(const QString& path, qint64 size, std::mt19937_64& gen)
-{
-    QFile f(path);
-    if (!f.open(QIODevice::WriteOnly))
-        qFatal("cannot write %s", qPrintable(path));
-    std::vector<quint64> block(1 << 17);
-    for (qint64 left = size; left > 0;) {
-        for (auto& w : block)
-            w = gen();
-        const qint64 n = std::min<qint64>(left, qint64(block.size() * sizeof(quint64)));
-        f.write(reinterpret_cast<const char*>(block.data()), n);
-        left -= n;
-    }
-}
-
-Dataset make(const QString& root, const QString& name, int count, qint64 minSize, qint64 maxSize)
-{
-    Dataset d{name, {}, 0};
-    const QString folder = root + QLatin1Char('/') + name;
-    QDir().mkpath(folder);
-    std::mt19937_64 gen(count * 7919 + minSize);
-    std::uniform_int_distribution<qint64> size(minSize, maxSize);
-    for (int i = 0; i < count; ++i) {
-        const QString path = QStringLiteral("%1/%2-%3.bin").arg(folder, name).arg(i, 4, 10, QLatin1Char('0'));
-        const qint64 s = size(gen);
-        fill(path, s, gen);
-        d.files << path;
-        d.bytes += s;
-    }
-    return d;
-}
-
-int run(const QString& program, const QStringList& args)
-{
-    QProcess p;
-    p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    p.start(program, args);
-    if (!p.waitForFinished(-1))
-        return -1;
-    return p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
-}
-
-QString output(const QString& program, const QStringList& args)
-{
-    QProcess p;
-    p.start(program, args);
-    p.waitForFinished(-1);
-    return QString::fromLocal8Bit(p.readAllStandardOutput()).trimmed();
-}
-
-void empty(const QString& folder)
-{
-    QDir d(folder);
-    for (const QString& n : d.entryList(QDir::Files | QDir::Hidden | QDir::System))
-        d.remove(n);
-    run(QStringLiteral("sync"), {QStringLiteral("-f"), folder});
-}
-
 // The same heartbeat around a loop that only waits and lets events run, as the copier's
 // loop does between reports: what the machine's scheduling alone costs.
 double idleGapMs(int seconds)
 {
     QElapsedTimer clock;
     Heartbeat heartbeat;
+    heartbeat.start();
     clock.start();
     while (clock.elapsed() < seconds * 1000) {
         ::usleep(10000);
         QCoreApplication::processEvents();
     }
-    return heartbeat.worstGapMs();
-}
-
-// A reference tool copying the dataset into dest, then flushed as durably as the copy run is.
-double reference(const QStringList& command, const Dataset& d, const QString& dest, const QString& device)
-{
-    QElapsedTimer clock;
-    clock.start();
-    if (run(command.first(), command.mid(1) + d.files + QStringList{dest}) != 0)
-        qFatal("%s failed", qPrintable(command.join(QLatin1Char(' '))));
-    if (run(QStringLiteral("sync"), {QStringLiteral("-f"), dest}) != 0)
-        qFatal("sync failed");
-    // A FUSE mount may ignore a file-system sync: flush the device under it too.
-    if (!device.isEmpty() && run(QStringLiteral("sync"), {device}) != 0)
-        qFatal("sync of the device failed");
-    return clock.nsecsElapsed() / 1e9;
-}
-
-double median(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    const size_t n = v.size();
-    return n == 0 ? 0 : n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+    return heartbeat.stop().largestMs;
 }
 
 struct Contenders {
@@ -173,11 +91,11 @@ void measureRound(Contenders& c, const Dataset& d, const Destination& dest, int 
             break;
         }
         case Cp:
-            cp = d.bytes / reference({QStringLiteral("cp")}, d, dest.folder, dest.device) / 1e6;
+            cp = d.bytes / reference(d.files, dest.folder, dest.device) / 1e6;
             order << QStringLiteral("cp");
             break;
         case Gio:
-            gio = d.bytes / reference({QStringLiteral("gio"), QStringLiteral("copy")}, d, dest.folder, dest.device) / 1e6;
+            gio = d.bytes / reference(d.files, dest.folder, dest.device, {QStringLiteral("gio"), QStringLiteral("copy")}) / 1e6;
             order << QStringLiteral("gio");
             break;
         }
@@ -269,11 +187,11 @@ int main(int argc, char** argv)
     std::fprintf(stderr, "making datasets in %s\n", qPrintable(work.path()));
     std::vector<Dataset> sets;
     if (only.isEmpty() || only == QLatin1String("album"))
-        sets.push_back(make(work.path(), QStringLiteral("album"), 12, 4'000'000, 10'000'000));
+        sets.push_back(makeDataset(work.path(), QStringLiteral("album"), 12, 4'000'000, 10'000'000));
     if (only.isEmpty() || only == QLatin1String("big"))
-        sets.push_back(make(work.path(), QStringLiteral("big"), 1, qint64(1) << 30, qint64(1) << 30));
+        sets.push_back(makeDataset(work.path(), QStringLiteral("big"), 1, qint64(1) << 30, qint64(1) << 30));
     if (only.isEmpty() || only == QLatin1String("many"))
-        sets.push_back(make(work.path(), QStringLiteral("many"), 2000, 20'000, 20'000));
+        sets.push_back(makeDataset(work.path(), QStringLiteral("many"), 2000, 20'000, 20'000));
     run(QStringLiteral("sync"), {});
 
     // Declared after the work folder: detached before their image files go.

@@ -1,5 +1,6 @@
 #include "copyengine.h"
 
+#include "benchsupport.h"
 #include "platform/volumes.h"
 #include "transfer/copyrun.h"
 
@@ -66,12 +67,13 @@ EngineRun engine(FileCopier& copier, Volumes& volumes, const QStringList& files,
         r.seconds = clock.nsecsElapsed() / 1e9;
         loop.quit();
     });
-    Heartbeat heartbeat;
+    bench::Heartbeat heartbeat;
+    heartbeat.start();
     clock.start();
     copyRun.start();
     if (copyRun.running())
         loop.exec();
-    r.worstGapMs = heartbeat.worstGapMs();
+    r.worstGapMs = heartbeat.stop().largestMs;
     r.failures = view.notCopied < 0 ? int(files.size()) : view.notCopied;
     if (!view.report.isEmpty())
         std::fprintf(stderr, "copy run: %s\n", qPrintable(view.report));

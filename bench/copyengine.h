@@ -1,40 +1,10 @@
 #pragma once
 // The engine side of bench_copy: the program's own copy run, without a window.
-#include <QElapsedTimer>
 #include <QString>
 #include <QStringList>
-#include <QTimer>
-#include <algorithm>
 
 class FileCopier;
 class Volumes;
-
-// The largest gap between passes of events while it lives, from a 1 ms timer.
-class Heartbeat {
-public:
-    Heartbeat()
-    {
-        timer_.setTimerType(Qt::PreciseTimer);
-        QObject::connect(&timer_, &QTimer::timeout, [this] { beat(); });
-        timer_.start(1);
-        sinceTick_.start();
-    }
-    double worstGapMs()
-    {
-        beat();
-        return worstNs_ / 1e6;
-    }
-
-private:
-    void beat()
-    {
-        worstNs_ = std::max(worstNs_, sinceTick_.nsecsElapsed());
-        sinceTick_.restart();
-    }
-    QTimer timer_;
-    QElapsedTimer sinceTick_;
-    qint64 worstNs_ = 0;
-};
 
 struct EngineRun {
     double seconds = 0;

@@ -7,10 +7,10 @@
 //
 // Uses the program's own services; only the dialogs are the benchmark's, which answer
 // the folder dialog. Runs offscreen unless QT_QPA_PLATFORM says otherwise.
+#include "benchsupport.h"
 #include "transfer/copylistpage_ui.h"
 #include "transfer/copyrunpage_ui.h"
 #include "transfer/filelisting.h"
-#include "platform/dialogs.h"
 #include "platform/linuxplatform_ui.h"
 #include "platform/volumes.h"
 
@@ -21,7 +21,6 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QTemporaryDir>
-#include <QTimer>
 #include <algorithm>
 #include <cstdio>
 #include <fcntl.h>
@@ -31,52 +30,10 @@
 
 namespace {
 
-// Answers the folder dialog with the benchmark's folder; any other box is a fault of
-// the run and is counted.
-class BenchDialogs : public Dialogs {
-public:
-    QString folder;
-    int unexpected = 0;
-    Answer message(QWidget*, const QString& text, const QString&, Icon, Buttons) override
-    {
-        ++unexpected;
-        std::fprintf(stderr, "unexpected box: %s\n", qPrintable(text));
-        return Answer::Yes;
-    }
-    QString input(QWidget*, const QString&, const QString&, const QString&) override { return {}; }
-    QStringList openFiles(QWidget*, const QString&, const QString&, const QString&) override { return {}; }
-    QString browseFolder(QWidget*, const QString&, const QString&) override { return folder; }
-};
-
-// The longest time between two ticks of a 1 ms timer: ticks come only from passes of events.
-class Heartbeat {
-public:
-    Heartbeat()
-    {
-        timer_.setTimerType(Qt::PreciseTimer);
-        QObject::connect(&timer_, &QTimer::timeout, [this] {
-            worst_ = std::max(worst_, since_.nsecsElapsed());
-            since_.restart();
-        });
-    }
-    void start()
-    {
-        worst_ = 0;
-        since_.start();
-        timer_.start(1);
-    }
-    double stopMs()
-    {
-        timer_.stop();
-        worst_ = std::max(worst_, since_.nsecsElapsed());
-        return worst_ / 1e6;
-    }
-
-private:
-    QTimer timer_;
-    QElapsedTimer since_;
-    qint64 worst_ = 0;
-};
+using bench::BenchDialogs;
+using bench::Heartbeat;
+using bench::letEventsRunFor;
+using bench::median;
 
 void makeFiles(const QString& folder, int count, int bytesEach)
 {
@@ -91,28 +48,11 @@ void makeFiles(const QString& folder, int count, int bytesEach)
     }
 }
 
-void letEventsRunFor(int ms)
-{
-    QElapsedTimer t;
-    t.start();
-    while (t.elapsed() < ms) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-        ::usleep(1000);
-    }
-}
-
 double peakMiB()
 {
     struct rusage ru {};
     getrusage(RUSAGE_SELF, &ru);
     return ru.ru_maxrss / 1024.0;
-}
-
-double median(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    const size_t n = v.size();
-    return n == 0 ? 0 : n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
 }
 
 }  // namespace
@@ -181,7 +121,7 @@ int main(int argc, char** argv)
         addFromFolder->click();
         addSeconds.push_back(clock.nsecsElapsed() / 1e9);
         letEventsRunFor(300);
-        addGaps.push_back(beat.stopMs());
+        addGaps.push_back(beat.stop().largestMs);
         if (list->count() != files)
             qFatal("the list holds %d entries, not %d", list->count(), files);
     }
@@ -238,7 +178,7 @@ int main(int argc, char** argv)
     clock.start();
     run->start();
     const double runSeconds = clock.nsecsElapsed() / 1e9;
-    const double runGap = beat.stopMs();
+    const double runGap = beat.stop().largestMs;
     const int copied = int(QDir(dest).entryList(QDir::Files).size());
     if (copied != copies)
         qFatal("the run copied %d files, not %d", copied, copies);
@@ -246,7 +186,7 @@ int main(int argc, char** argv)
     // What the machine's scheduling alone costs the heartbeat.
     beat.start();
     letEventsRunFor(2000);
-    const double idleGap = beat.stopMs();
+    const double idleGap = beat.stop().largestMs;
 
     std::printf("\nadd from folder, %d files (%d rounds)\n", files, rounds);
     std::printf("  time to add        median %.3f s  (min %.3f, max %.3f)\n", median(addSeconds),
