@@ -85,7 +85,7 @@ public:
     void copy(const QString& source, const QString& dest, const Bounds& bounds, QObject* context, Progress progress,
               Done done) override
     {
-        Queued q{source, dest, bounds, context, std::move(progress), std::move(done)};
+        HandedCopy q{source, dest, bounds, context, std::move(progress), std::move(done)};
         if (busy_ || !queue_.isEmpty())
             queue_.append(std::move(q));
         else
@@ -94,24 +94,11 @@ public:
     void cancel() override
     {
         real_.cancel();
-        for (Queued& q : std::exchange(queue_, {})) {
-            QTimer::singleShot(0, &timers_, [context = q.context, done = std::move(q.done)] {
-                if (context && done)
-                    done({false, ECANCELED, QStringLiteral("The copy was stopped.")});
-            });
-        }
+        answerCancelled(queue_, &timers_);
     }
 
 private:
-    struct Queued {
-        QString source, dest;
-        Bounds bounds;
-        QPointer<QObject> context;
-        Progress progress;
-        Done done;
-    };
-
-    void start(Queued q)
+    void start(HandedCopy q)
     {
         busy_ = true;
         const QString source = q.source, dest = q.dest;
@@ -183,7 +170,7 @@ private:
     LinuxFileCopier real_;
     QList<Late> late_;
     bool busy_ = false;
-    QList<Queued> queue_;
+    QList<HandedCopy> queue_;
     QObject timers_;
 };
 

@@ -49,7 +49,7 @@ void FakeFileCopier::waitIdle()
 void FakeFileCopier::copy(const QString& sourceNative, const QString& destNative, const Bounds& bounds,
                           QObject* context, Progress progress, Done done)
 {
-    Queued q{sourceNative, destNative, bounds, context, std::move(progress), std::move(done)};
+    HandedCopy q{sourceNative, destNative, bounds, context, std::move(progress), std::move(done)};
     if (busy())
         queue_.append(std::move(q));
     else
@@ -60,15 +60,10 @@ void FakeFileCopier::cancel()
 {
     cancelled_ = busy_;
     // Copies that never started end untouched.
-    for (Queued& q : std::exchange(queue_, {})) {
-        QTimer::singleShot(0, &timers_, [context = q.context, done = std::move(q.done)] {
-            if (context && done)
-                done({false, ECANCELED, QStringLiteral("The copy was stopped.")});
-        });
-    }
+    answerCancelled(queue_, &timers_);
 }
 
-void FakeFileCopier::start(Queued q)
+void FakeFileCopier::start(HandedCopy q)
 {
     const QString sourceNative = q.source;
     const int callIndex = int(calls.size());

@@ -1,5 +1,6 @@
 #pragma once
 #include "platform/filecopier.h"
+#include "support/handedcopy.h"
 
 #include <QList>
 #include <QMap>
@@ -54,14 +55,7 @@ public:
     void commitPending(QObject* context, Committed done) override;
 
 private:
-    struct Queued {
-        QString source, dest;
-        Bounds bounds;
-        QPointer<QObject> context;
-        Progress progress;
-        Done done;
-    };
-    void start(Queued q);
+    void start(HandedCopy q);
     void step(int callIndex, int report, QByteArray data, uint64_t total);
     void next(std::function<void()> step);
     void end(int callIndex, const Result& r);
@@ -81,7 +75,7 @@ private:
     QMap<QPair<int, int>, std::function<void()>> actions_;
 
     QObject timers_;
-    QList<Queued> queue_;  // handed over while another copy goes; started in order
+    QList<HandedCopy> queue_;  // handed over while another copy goes; started in order
     QPointer<QObject> context_;
     Progress progress_;
     Done done_;
