@@ -21,6 +21,7 @@
 #include <QPushButton>
 
 namespace {
+const QString kOverallAtStart = QStringLiteral("Overall progress: 0% Complete");
 const QString kStopQuestion = QStringLiteral(
     "Stop copy process? If you click yes, file copy process will stop after this file has finished copying.");
 
@@ -96,7 +97,7 @@ CopyRunPage::CopyRunPage(const AppContext& context, Config config, QWidget* wind
     currentFileBar_->setTextVisible(false);
     currentFileBar_->setGeometry(12, 128, 445, 16);
 
-    overallLabel_ = new QLabel(QStringLiteral("Overall progress: 0% Complete"), fileCopyGroup);
+    overallLabel_ = new QLabel(kOverallAtStart, fileCopyGroup);
     overallLabel_->setObjectName(QStringLiteral("Label22"));
     overallLabel_->setGeometry(12, 148, 445, 18);
     overallBar_ = new QProgressBar(fileCopyGroup);
@@ -249,6 +250,11 @@ void CopyRunPage::begin(int count)
     overallBar_->setValue(0);
     // A maximum of 0 would be a busy bar; Copy never starts an empty list anyway.
     overallBar_->setMaximum(qMax(count, 1));
+    // The run before may have left its figures here; a stalled drive can keep the
+    // first file from saying anything for a long time.
+    currentFileBar_->setValue(0);
+    SetPP();
+    overallLabel_->setText(kOverallAtStart);
 }
 
 void CopyRunPage::startFile(int i, const QString& copyingText)

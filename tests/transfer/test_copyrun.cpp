@@ -241,6 +241,51 @@ TEST_F(CopyRunTest, RecopyCopiesEverythingAgainAndClosingDuringItStopsAfterTheFi
     EXPECT_TRUE(main.calls.contains(QStringLiteral("Show")));
 }
 
+// A run after a stopped or a partly failed one: until its first file says anything
+// (on a stalled drive that can be a long time) the words agree with the emptied bars,
+// never with the run before.
+TEST_F(CopyRunTest, ANewRunStartsFromNothingInWordsAsOnTheBars)
+{
+    toReview({a, b, c});
+    const auto startAgain = [&](const char* after) {
+        SCOPED_TRACE(after);
+        ASSERT_EQ(page(), QStringLiteral("Frame4"));
+        ASSERT_NE(text("Label22"), QStringLiteral("Overall progress: 0% Complete")) << "the run before left words";
+        // Queued before the click, so it runs in the new run's first pass of events,
+        // before the copier has said a word about the first file.
+        QStringList atStart;
+        QTimer::singleShot(0, [&] {
+            atStart << text("Label21") << text("Label22") << QString::number(bar("p3")->value())
+                    << QString::number(bar("p2")->value()) << text("Label23");
+        });
+        click("Command23");
+        EXPECT_EQ(atStart.join(u'|').toStdString(),
+                  (QStringList{QStringLiteral("Current File: 0% Complete"), QStringLiteral("Overall progress: 0% Complete"),
+                               QStringLiteral("0"), QStringLiteral("0"), QStringLiteral("Copying: ") + letter(a)})
+                      .join(u'|')
+                      .toStdString());
+        EXPECT_EQ(text("Label22"), QStringLiteral("Overall progress: 100% Complete"));
+    };
+
+    copier.onReport(1, 1, [&] {
+        expectStop(Answer::Yes);
+        click("Command5");
+    });
+    click("Command23");
+    startAgain("a run stopped with Back during its second file");
+
+    click("Command5");
+    copier.failFor(c, 28, QStringLiteral("The drive is full."), 2);
+    fp.dialogs.expectMessage(QStringLiteral("Copy Error - 1 file could not be copied:\n") + letter(c)
+                                 + QStringLiteral(": The drive is full."),
+                             QStringLiteral("28"), Icon::Critical, Buttons::Ok, Answer::Ok);
+    click("Command23");
+    ASSERT_EQ(text("Label22"), QStringLiteral("Overall progress: 2 of 3 files copied"));
+    copier.succeedFor(c);
+    click("Command5");
+    startAgain("a recopy after a run with a file not copied");
+}
+
 TEST_F(CopyRunTest, FailedFilesArePassedOverAndReportedAtCompletion)
 {
     toReview({a, b, c});
