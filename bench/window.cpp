@@ -221,6 +221,7 @@ struct Measured {
     Heartbeat::Gaps gaps;
     double stoppedAt = 0, resumedAt = 0;  // the stall, seconds after the start; 0 without one
     double firstPassMs = 0;               // from the click to the first pass of events
+    double notRespondingS = 0;            // how long the page said the drive does not answer
 };
 
 // The wizard's run: from the Next click on the review page until the click returns,
@@ -244,7 +245,15 @@ Measured throughWizard(const AppContext& ctx, BenchDialogs& dialogs, const Stick
         stopper.emplace(*stick.image, int(o.stallAtS * 1000), o.stallMs);
     // The click's own share: what runs before its first pass of events.
     QTimer::singleShot(0, [&] { m.firstPassMs = clock.nsecsElapsed() / 1e6; });
+    // A slow stick that writes steadily must never be told as not answering.
+    QTimer notice;
+    QObject::connect(&notice, &QTimer::timeout, [&] {
+        if (form && part<QLabel>(form, "lblStalled")->isVisible())
+            m.notRespondingS += 0.1;
+    });
+    notice.start(100);
     press(form, "Command23");
+    notice.stop();
     m.seconds = clock.nsecsElapsed() / 1e9;
     m.gaps = beat.stop();
     if (o.why)
@@ -310,7 +319,7 @@ void measure(const RunKind& kind, const Dataset& d, const Stick& stick, const Ap
                      wizard.firstPassMs);
         if (kind.stall)
             std::fprintf(stderr, "; stalled %.1f-%.1f s", wizard.stoppedAt, wizard.resumedAt);
-        std::fprintf(stderr, "\n");
+        std::fprintf(stderr, "; 'not responding' shown %.1f s\n", wizard.notRespondingS);
     }
     empty(stick.folder, stick.image->device());
 }

@@ -30,6 +30,14 @@ namespace {
 // device clean: many small files commit several times faster in large batches.
 constexpr auto kGather = std::chrono::milliseconds(KV_GATHER_MS);
 
+// Unflushed data waiting for its commit is bounded by what the drive took in about a second
+// in the last batch: on a slow stick the copy then never runs far ahead of the drive (its
+// progress would tell of data still in memory, and the last commit would keep the run
+// waiting with nothing to show), while on a fast drive batches stay large.
+constexpr uint64_t kLeastBudget = uint64_t(4) << 20;
+constexpr uint64_t kMostBudget = uint64_t(512) << 20;
+constexpr uint64_t kMeasuredBatch = uint64_t(1) << 20;  // smaller batches time their flushes, not the drive
+
 // Each queued commit holds two descriptors; the process's limit is raised towards its
 // hard limit once, and a batch stays well below what it allows.
 size_t mostQueued()
@@ -58,7 +66,7 @@ bool flushUnsupported(int error)
 
 }  // namespace
 
-CommitStage::CommitStage() : thread_([this] { loop(); }) {}
+CommitStage::CommitStage() : byteBudget_(kLeastBudget), thread_([this] { loop(); }) {}
 
 CommitStage::~CommitStage()
 {
@@ -75,9 +83,23 @@ void CommitStage::hand(PendingCommit pending)
 {
     {
         std::unique_lock<std::mutex> l(lock_);
-        space_.wait(l, [this] { return queue_.size() < mostQueued() || paused_; });
+        auto room = [this, &pending] {
+            if (paused_)
+                return true;
+            const bool nothingUnflushed = queue_.empty() && committingBytes_ == 0;
+            return queue_.size() < mostQueued()
+                   && (nothingUnflushed || queuedBytes_ + committingBytes_ + pending.unflushed <= byteBudget_);
+        };
+        if (!room()) {
+            // No more gathering: the copy waits for this batch.
+            ++spaceWaiters_;
+            wake_.notify_all();
+            space_.wait(l, room);
+            --spaceWaiters_;
+        }
         if (queue_.empty())
             firstQueuedAt_ = std::chrono::steady_clock::now();
+        queuedBytes_ += pending.unflushed;
         queue_.push_back(std::move(pending));
     }
     wake_.notify_all();
@@ -130,21 +152,32 @@ void CommitStage::loop()
         wake_.wait(l, [this] { return (!queue_.empty() && !paused_) || (stopping_ && queue_.empty()); });
         if (queue_.empty())
             return;
+        // Half the budget gathered: the copy goes on with the other half meanwhile.
         wake_.wait_until(l, firstQueuedAt_ + kGather, [this] {
-            return paused_ || stopping_ || waiters_ > 0 || !whenIdle_.empty() || queue_.size() >= mostQueued();
+            return paused_ || stopping_ || waiters_ > 0 || spaceWaiters_ > 0 || !whenIdle_.empty()
+                   || queue_.size() >= mostQueued() || queuedBytes_ >= byteBudget_ / 2;
         });
         if (paused_)
             continue;
         std::deque<PendingCommit> batch;
         batch.swap(queue_);
+        committingBytes_ = std::exchange(queuedBytes_, 0);
         busy_ = true;
         l.unlock();
         space_.notify_all();
+        const auto started = std::chrono::steady_clock::now();
         QList<FileCopier::Late> failed = commit(batch);
+        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
         l.lock();
+        if (committingBytes_ >= kMeasuredBatch && seconds > 0) {
+            const double perSecond = double(committingBytes_) / seconds;
+            byteBudget_ = uint64_t(std::clamp(perSecond, double(kLeastBudget), double(kMostBudget)));
+        }
+        committingBytes_ = 0;
         failures_ += failed;
         busy_ = false;
         idle_.notify_all();
+        space_.notify_all();
         if (queue_.empty() && !whenIdle_.empty()) {
             std::vector<std::function<void()>> then = std::exchange(whenIdle_, {});
             l.unlock();

@@ -22,6 +22,7 @@ struct PendingCommit {
     dev_t device = 0;
     ino_t folderInode = 0;
     bool syncfsFlushes = true;  // one syncfs flushes every file on this file system
+    uint64_t unflushed = 0;     // bytes that may be only in memory
 };
 
 // Commits on a thread of its own, in batches, so that a file's flush overlaps the copy
@@ -34,7 +35,8 @@ public:
     // Commits whatever is still queued.
     ~CommitStage();
 
-    // Takes ownership of the descriptors; waits while too many commits are queued.
+    // Takes ownership of the descriptors; waits while too many commits are queued, or more
+    // data than the drive writes in about a second waits for its flush.
     void hand(PendingCommit pending);
     // Whether everything handed over is committed, waiting up to timeoutMs for it.
     bool waitIdle(int timeoutMs);
@@ -53,8 +55,11 @@ private:
     std::mutex lock_;
     std::condition_variable wake_, space_, idle_;
     std::deque<PendingCommit> queue_;
+    uint64_t queuedBytes_ = 0, committingBytes_ = 0;
+    uint64_t byteBudget_;  // unflushed data allowed, from how fast the drive took the last batch
     bool busy_ = false, paused_ = false, stopping_ = false;
-    int waiters_ = 0;  // in waitIdle
+    int waiters_ = 0;       // in waitIdle
+    int spaceWaiters_ = 0;  // in hand
     std::vector<std::function<void()>> whenIdle_;
     std::chrono::steady_clock::time_point firstQueuedAt_;
     QList<FileCopier::Late> failures_;

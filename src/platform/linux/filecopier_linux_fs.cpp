@@ -102,6 +102,9 @@ std::optional<DestinationFs> probeUncached(int dirFd)
         }
         fs.writeBehind = false;  // the daemon decides when data reaches the device
         fs.syncfsFlushes = false;  // the kernel's syncfs never asks the daemon
+        // Writes land in the daemon at once: without flushes along the way a copy onto a slow
+        // stick would seem done in a moment, then wait in its commit with nothing to show.
+        fs.flushAlong = true;
         return fs;
     }
     case EXT4_SUPER_MAGIC:

@@ -13,6 +13,7 @@ struct DestinationFs {
     bool fatNames = false;                 // refuses "*/:<>?\| and control characters
     bool writeBehind = true;               // starting writeback early helps here
     bool syncfsFlushes = true;             // syncfs reaches the device (not through FUSE)
+    bool flushAlong = false;               // the copy flushes as it goes, or nothing paces it
     bool unixModes = true;                 // keeps file modes (FAT, exFAT and NTFS do not)
 };
 

@@ -29,6 +29,13 @@ constexpr auto kChunkTime = std::chrono::milliseconds(15);
 // Writeback in flight before the copy waits for it: deep enough to keep the device's queue
 // full, shallow enough that dirty pages never pile up.
 constexpr uint64_t kWriteBehindWindow = uint64_t(16) << 20;
+// Flushes along a copy are sized so each takes a fraction of a second on the drive: its
+// progress then follows what the drive holds, and a slow stick never looks stalled.
+constexpr uint64_t kFirstFlushEvery = uint64_t(4) << 20;
+constexpr uint64_t kLeastFlushEvery = uint64_t(1) << 20;
+constexpr uint64_t kMostFlushEvery = uint64_t(64) << 20;
+constexpr auto kFlushQuick = std::chrono::milliseconds(150);
+constexpr auto kFlushSlow = std::chrono::milliseconds(600);
 
 FileCopier::Result failure(int error, Side side)
 {
@@ -72,7 +79,10 @@ ssize_t writeAll(int fd, const char* data, size_t size, off_t offset)
 }  // namespace
 
 
-Worker::Worker(CommitStage& c, Events events) : commits(c), events_(std::move(events)), thread([this] { loop(); }) {}
+Worker::Worker(CommitStage& c, Events events)
+    : commits(c), events_(std::move(events)), flushEvery_(kFirstFlushEvery), thread([this] { loop(); })
+{
+}
 
 Worker::~Worker()
 {
@@ -210,7 +220,11 @@ FileCopier::Result Worker::copy(Job& job)
     }
 
     // A file of one chunk is flushed right after it is written: starting early gains nothing.
-    FileCopier::Result r = copyData(job, src.fd, temp.fd, srcStat, dirStat, fs.writeBehind && total > kFirstChunk);
+    const Pace pace = fs.flushAlong                         ? Pace::FlushAlong
+                      : fs.writeBehind && total > kFirstChunk ? Pace::WriteBehind
+                                                              : Pace::None;
+    uint64_t unflushed = total;
+    FileCopier::Result r = copyData(job, src.fd, temp.fd, srcStat, dirStat, pace, &unflushed);
     if (!r.ok)
         return r;
 
@@ -218,7 +232,7 @@ FileCopier::Result Worker::copy(Job& job)
     ::futimens(temp.fd, times);
     // The flush, the rename and the folder's flush happen in the commit stage.
     commits.hand({job.source, job.dest, std::exchange(dir.fd, -1), std::exchange(temp.fd, -1),
-                  std::exchange(temp.name, {}), name, dirStat.st_dev, dirStat.st_ino, fs.syncfsFlushes});
+                  std::exchange(temp.name, {}), name, dirStat.st_dev, dirStat.st_ino, fs.syncfsFlushes, unflushed});
     return {};
 }
 
@@ -232,7 +246,7 @@ void Worker::reportProgress(Job& job)
 }
 
 FileCopier::Result Worker::copyData(Job& job, int src, int dst, const struct stat& srcStat,
-                                                     const struct stat& dirStat, bool writeBehind)
+                                    const struct stat& dirStat, Pace pace, uint64_t* unflushed)
 {
 
     const uint64_t total = uint64_t(srcStat.st_size);
@@ -277,7 +291,7 @@ FileCopier::Result Worker::copyData(Job& job, int src, int dst, const struct sta
                 return failure(errno, Side::Write);
         }
 
-        if (writeBehind) {
+        if (pace == Pace::WriteBehind) {
             // Start this chunk on its way and wait for what lies a window behind, so the flush
             // at the end finds little left.
             if (::sync_file_range(dst, off_t(offset), off_t(n), SYNC_FILE_RANGE_WRITE) != 0)
@@ -292,6 +306,17 @@ FileCopier::Result Worker::copyData(Job& job, int src, int dst, const struct sta
             }
         }
         offset += uint64_t(n);
+        if (pace == Pace::FlushAlong && offset - waitedTo >= flushEvery_ && offset < total) {
+            const auto flushStarted = Clock::now();
+            if (::fdatasync(dst) != 0)
+                return failure(errno, Side::Write);
+            waitedTo = offset;
+            const auto flushTook = Clock::now() - flushStarted;
+            if (flushTook < kFlushQuick && flushEvery_ < kMostFlushEvery)
+                flushEvery_ *= 2;
+            else if (flushTook > kFlushSlow && flushEvery_ > kLeastFlushEvery)
+                flushEvery_ /= 2;
+        }
         job.transferred = offset;
         reportProgress(job);
 
@@ -305,6 +330,7 @@ FileCopier::Result Worker::copyData(Job& job, int src, int dst, const struct sta
     struct stat after {};
     if (::fstat(src, &after) == 0 && after.st_size != srcStat.st_size)
         return failure(EIO, QStringLiteral("The source file changed while it was being copied."));
+    *unflushed = total - std::min(waitedTo, total);
     return {};
 }
 

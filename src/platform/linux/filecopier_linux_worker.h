@@ -78,8 +78,11 @@ private:
     FileCopier::Result copy(Job& job);
     // The source, opened for reading: a regular file, reached within its bounds.
     static FileCopier::Result openSource(const Job& job, int* fd, struct stat* st);
+    // How the copy's data is sent on its way to the device as it goes.
+    enum class Pace { None, WriteBehind, FlushAlong };
+    // Copies the data; *unflushed is what may still be only in memory when it returns.
     FileCopier::Result copyData(Job& job, int src, int dst, const struct stat& srcStat,
-                                const struct stat& dirStat, bool writeBehind);
+                                const struct stat& dirStat, Pace pace, uint64_t* unflushed);
     void reportProgress(Job& job);
 
     // A copy cut short by a pulled stick could not delete its temporary file; the
@@ -108,6 +111,7 @@ private:
     std::shared_ptr<Job> running_;
     std::set<std::pair<dev_t, dev_t>> noCopyRange;
     std::vector<char> buffer;
+    uint64_t flushEvery_;  // bytes between flushes along a copy, sized by how long they take
     std::mt19937 random{std::random_device{}()};
     std::map<std::pair<dev_t, ino_t>, FolderLeftovers> leftovers;
     std::atomic<bool> forgetLeftovers_{false};
