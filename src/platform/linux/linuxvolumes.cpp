@@ -24,9 +24,11 @@ LinuxVolumes::LinuxVolumes(Config config, QObject* parent)
 {
     const QByteArray path = QFile::encodeName(config_.rootPrefix + QStringLiteral("/proc/self/mountinfo"));
     fd_ = ::open(path.constData(), O_RDONLY | O_CLOEXEC);
-    if (fd_ >= 0 && QCoreApplication::instance()) {
+    if (fd_ >= 0 && QCoreApplication::instance())
+        watchFd_ = ::open(path.constData(), O_RDONLY | O_CLOEXEC);
+    if (watchFd_ >= 0) {
         // The kernel flags the open table as exceptional on every mount, remount and unmount.
-        notifier_ = new QSocketNotifier(fd_, QSocketNotifier::Exception, this);
+        notifier_ = new QSocketNotifier(watchFd_, QSocketNotifier::Exception, this);
         connect(notifier_, &QSocketNotifier::activated, this, [this] {
             dirty_ = true;
             emit mountsChanged();
@@ -38,6 +40,8 @@ LinuxVolumes::LinuxVolumes(Config config, QObject* parent)
 LinuxVolumes::~LinuxVolumes()
 {
     delete notifier_;
+    if (watchFd_ >= 0)
+        ::close(watchFd_);
     if (fd_ >= 0)
         ::close(fd_);
 }
@@ -69,9 +73,12 @@ void LinuxVolumes::reload()
 
 void LinuxVolumes::refresh()
 {
-    if (fd_ >= 0) {
-        pollfd p{fd_, POLLPRI, 0};
-        ::poll(&p, 1, 0);  // takes the pending change, so the notifier does not re-read for it
+    // Takes the pending change, so the notifier does not re-read for it.
+    for (int fd : {fd_, watchFd_}) {
+        if (fd >= 0) {
+            pollfd p{fd, POLLPRI, 0};
+            ::poll(&p, 1, 0);
+        }
     }
     reload();
 }

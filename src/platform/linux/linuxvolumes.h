@@ -82,6 +82,9 @@ private:
     Config config_;
     DriveMap map_;
     int fd_ = -1;
+    // A change seen by one open of the table is not seen again by it: the notifier's polls
+    // and ensureFresh() each have an open of their own, so neither takes a change from the other.
+    int watchFd_ = -1;
     QSocketNotifier* notifier_ = nullptr;
     bool dirty_ = true;
     bool busy_ = false;
