@@ -46,11 +46,12 @@ void CallRelay::post(std::function<void()> call)
 
 bool CallRelay::event(QEvent* e)
 {
-    if (e->type() != callType())
-        return QObject::event(e);
 #ifdef KV_TSAN_THREADS
+    // Before the event is read at all: it was made on the posting thread.
     __tsan_acquire(e);
 #endif
+    if (e->type() != callType())
+        return QObject::event(e);
     static_cast<CallEvent*>(e)->call();
     return true;
 }
