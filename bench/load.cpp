@@ -178,7 +178,8 @@ int main(int argc, char** argv)
     clock.start();
     run->start();
     const double runSeconds = clock.nsecsElapsed() / 1e9;
-    const double runGap = beat.stop().largestMs;
+    const Heartbeat::Gaps runGaps = beat.stop();
+    const double runGap = runGaps.largestMs;
     const int copied = int(QDir(dest).entryList(QDir::Files).size());
     if (copied != copies)
         qFatal("the run copied %d files, not %d", copied, copies);
@@ -198,7 +199,7 @@ int main(int argc, char** argv)
                 mapping, inserting);
     std::printf("copy run, %d files of 4 KB, real copier\n", copies);
     std::printf("  time               %.2f s  (%.1f files/s)\n", runSeconds, copies / runSeconds);
-    std::printf("  longest event gap  %.1f ms\n", runGap);
+    std::printf("  longest event gap  %.1f ms (ended %.2f s into the run)\n", runGap, runGaps.largestAtS);
     std::printf("idle event loop      longest gap %.1f ms (the machine's own scheduling)\n", idleGap);
     std::printf("peak memory (ru_maxrss)  %.1f MB after making the files, %.1f MB after adding, %.1f MB at the end\n",
                 peakBefore, peakAfterAdd, peakMiB());
