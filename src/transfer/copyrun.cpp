@@ -49,7 +49,6 @@ void CopyRun::start()
     stallWatch_.start();
     count_ = setup_.view->entryCount();
     index_ = 0;
-    next_ = 0;
     tried_ = 0;
     awaiting_ = -1;
     ahead_.clear();
@@ -82,19 +81,18 @@ void CopyRun::turn()
 {
     if (windowGone())
         return endWithWindow();
+    const Mapping m = mapping(index_);
     if (ahead_.isEmpty()) {
-        if (!handOver(index_)) {
+        if (!m.failure.isEmpty()) {
             // A letter that no longer maps: the drive has gone.
-            const Mapping m = mapping(index_);
             failures_.append({index_, {m.entry, ENODEV, m.failure}});
             if (setup_.stopOnStepFailure)
                 stoppedBecause_ = m.failure;
             return fileFinished();
         }
-        next_ = index_ + 1;
+        handOver(index_, m);
     } else {
-        const Mapping m = mapping(index_);
-        const Ahead& first = ahead_.first();
+        const HandedOver& first = ahead_.first().copy;
         if (!m.failure.isEmpty() || m.source != first.source || m.dest != first.dest)
             return halt([this] { turn(); });
     }
@@ -127,12 +125,9 @@ CopyRun::Mapping CopyRun::mapping(int i) const
     return m;
 }
 
-bool CopyRun::handOver(int i)
+void CopyRun::handOver(int i, const Mapping& m)
 {
-    const Mapping m = mapping(i);
-    if (!m.failure.isEmpty())
-        return false;
-    ahead_.append({i, m.entry, m.source, m.dest, false, {}});
+    ahead_.append({{i, m.entry, m.source, m.dest}, false, {}});
     ++inFlight_;
     setup_.copier->copy(
         m.source, m.dest, m.bounds, this,
@@ -144,15 +139,16 @@ bool CopyRun::handOver(int i)
                 CopyProgress(total, done, setup_.view);
         },
         [this, i](const FileCopier::Result& r) { arrived(i, r); });
-    return true;
 }
 
 void CopyRun::topUp()
 {
-    while (!halting_ && next_ < count_ && next_ < index_ + kHandAhead && !setup_.flags->stopRequested) {
-        if (!handOver(next_))
+    for (int next = index_ + int(ahead_.size());
+         !halting_ && next < count_ && next < index_ + kHandAhead && !setup_.flags->stopRequested; ++next) {
+        const Mapping m = mapping(next);
+        if (!m.failure.isEmpty())
             break;  // tried again at its turn
-        ++next_;
+        handOver(next, m);
     }
 }
 
@@ -171,7 +167,7 @@ void CopyRun::arrived(int i, const FileCopier::Result& r)
         return;
     }
     for (Ahead& a : ahead_) {
-        if (a.index == i) {
+        if (a.copy.index == i) {
             a.arrived = true;
             a.result = r;
             break;
@@ -187,9 +183,9 @@ void CopyRun::take()
 {
     const Ahead a = ahead_.takeFirst();
     if (a.result.ok)
-        handedOver_.append({a.index, a.entry, a.source, a.dest});
+        handedOver_.append(a.copy);
     else
-        failures_.append({a.index, {a.entry, a.result.error, reasonOf(a.result)}});
+        failures_.append({a.copy.index, {a.copy.entry, a.result.error, reasonOf(a.result)}});
     if (windowGone())
         return endWithWindow();
     fileFinished();
@@ -212,10 +208,9 @@ void CopyRun::discardAhead()
     // the same: they are committed with the rest.
     for (const Ahead& a : std::as_const(ahead_)) {
         if (a.arrived && a.result.ok)
-            handedOver_.append({a.index, a.entry, a.source, a.dest});
+            handedOver_.append(a.copy);
     }
     ahead_.clear();
-    next_ = index_;
     awaiting_ = -1;
 }
 

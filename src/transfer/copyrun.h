@@ -92,10 +92,13 @@ private:
         FileCopier::Bounds bounds;
         QString failure;  // why the file cannot be copied now; empty when it can
     };
-    // A file handed to the copier ahead of its turn.
-    struct Ahead {
+    struct HandedOver {
         int index;
         QString entry, source, dest;
+    };
+    // A file handed to the copier ahead of its turn.
+    struct Ahead {
+        HandedOver copy;
         bool arrived = false;
         FileCopier::Result result;
     };
@@ -104,7 +107,7 @@ private:
     // The current file's turn: it is handed over (again) if need be, then awaited.
     void turn();
     Mapping mapping(int i) const;
-    bool handOver(int i);
+    void handOver(int i, const Mapping& m);
     void topUp();
     void arrived(int i, const FileCopier::Result& r);
     void take();
@@ -130,10 +133,6 @@ private:
         int index;
         CopyFailure failure;
     };
-    struct HandedOver {
-        int index;
-        QString entry, source, dest;
-    };
 
     CopyRunSetup setup_;
     QTimer stallWatch_;
@@ -143,11 +142,10 @@ private:
     bool running_ = false;
     int count_ = 0;
     int index_ = 0;  // the file whose turn it is
-    int next_ = 0;   // the next file to hand over
     int tried_ = 0;
     int inFlight_ = 0;   // handed over, no answer yet
     int awaiting_ = -1;  // the file whose answer its turn waits for
-    QList<Ahead> ahead_;  // index_ .. next_ - 1
+    QList<Ahead> ahead_;  // from index_ on, in order
     bool halting_ = false;
     std::function<void()> afterHalt_;
     QList<Failed> failures_;

@@ -5,8 +5,8 @@
 #include <QFile>
 #include <cerrno>
 #include <chrono>
-#include <fcntl.h>
 #include <algorithm>
+#include <fcntl.h>
 #include <set>
 #include <sys/resource.h>
 #include <unistd.h>
@@ -16,19 +16,13 @@
 namespace copier {
 
 namespace {
-#ifndef KV_GATHER_MS
-#define KV_GATHER_MS 250
-#endif
-#ifndef KV_MOST_QUEUED
-#define KV_MOST_QUEUED 1024
-#endif
 
 // A batch gathers for this long unless it fills or someone waits for it: a stick pulled
 // late in a long run loses at most the files of its last moments. Each batch costs the
 // device a flush or two whatever its size, and where syncfs does not reach the device
 // (FUSE) every file needs its own flush, of which all after the first of a batch find the
 // device clean: many small files commit several times faster in large batches.
-constexpr auto kGather = std::chrono::milliseconds(KV_GATHER_MS);
+constexpr auto kGather = std::chrono::milliseconds(250);
 
 // Unflushed data waiting for its commit is bounded by what the drive took in about a second
 // in the last batch: on a slow stick the copy then never runs far ahead of the drive (its
@@ -40,6 +34,7 @@ constexpr uint64_t kMeasuredBatch = uint64_t(1) << 20;  // smaller batches time 
 
 // Each queued commit holds two descriptors; the process's limit is raised towards its
 // hard limit once, and a batch stays well below what it allows.
+constexpr rlim_t kMostQueued = 1024;
 size_t mostQueued()
 {
     static const size_t most = [] {
@@ -54,7 +49,7 @@ size_t mostQueued()
                 r = raised;
         }
         const rlim_t spare = r.rlim_cur > 512 ? (r.rlim_cur - 256) / 2 : 64;
-        return size_t(std::clamp<rlim_t>(spare, 64, KV_MOST_QUEUED));
+        return size_t(std::clamp<rlim_t>(spare, 64, kMostQueued));
     }();
     return most;
 }
