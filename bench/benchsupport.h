@@ -38,6 +38,11 @@ public:
         std::fprintf(stderr, "unexpected box: %s\n", qPrintable(text));
         return Answer::Yes;
     }
+    Answer detailedMessage(QWidget* owner, const QString& text, const QString& title, Icon icon, Buttons buttons,
+                           const QString&) override
+    {
+        return message(owner, text, title, icon, buttons);
+    }
     QString input(QWidget*, const QString&, const QString&, const QString&) override { return {}; }
     QStringList openFiles(QWidget*, const QString&, const QString&, const QString&) override { return files; }
     QString browseFolder(QWidget*, const QString&, const QString&) override { return folder; }

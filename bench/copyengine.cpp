@@ -25,10 +25,10 @@ public:
     void setCurrentPercent(int) override {}
     void setStalled(bool stalled) override { stalls += stalled ? 1 : 0; }
     void fileDone(int, int, const QString&) override {}
-    void completed(const QString&, const QString& text, int notCopiedCount, int) override
+    void completed(const RunReport& r, int notCopiedCount, int) override
     {
         notCopied = notCopiedCount;
-        report = text;
+        report = r.text;
     }
     void stopped() override { report = QStringLiteral("the run stopped"); }
     void leave() override { report = QStringLiteral("the run left"); }

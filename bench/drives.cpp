@@ -24,6 +24,10 @@ namespace {
 class NoDialogs : public Dialogs {
 public:
     Answer message(QWidget*, const QString&, const QString&, Icon, Buttons) override { return Answer::Ok; }
+    Answer detailedMessage(QWidget*, const QString&, const QString&, Icon, Buttons, const QString&) override
+    {
+        return Answer::Ok;
+    }
     QString input(QWidget*, const QString&, const QString&, const QString&) override { return {}; }
     QStringList openFiles(QWidget*, const QString&, const QString&, const QString&) override { return {}; }
     QString browseFolder(QWidget*, const QString&, const QString&) override { return {}; }

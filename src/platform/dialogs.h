@@ -19,6 +19,11 @@ public:
     virtual Answer message(QWidget* owner, const QString& text, const QString& title,
                            Icon icon, Buttons buttons) = 0;
 
+    // The same box with a longer text the person can open from it (and a screen reader
+    // reaches): "Show Details...", for a list too long to read in the box itself.
+    virtual Answer detailedMessage(QWidget* owner, const QString& text, const QString& title, Icon icon,
+                                   Buttons buttons, const QString& details) = 0;
+
     // Input box: returns the typed text, or an empty text when cancelled.
     virtual QString input(QWidget* owner, const QString& prompt, const QString& title,
                           const QString& defaultText) = 0;

@@ -49,6 +49,15 @@ public:
     // back afterwards is the one the drive really has.
     virtual bool setVolumeLabel(const QString& root, const QString& label, QString* why) = 0;
 
+    // The name a file called `name` is stored under on the drive at root: `name` itself,
+    // or, where the drive's file system refuses some of its characters, a safe name made
+    // from it. `name` when the drive cannot be read.
+    virtual QString storableName(const QString& root, const QString& name) = 0;
+
+    // The largest file the drive at root can hold, in bytes, and its file system's name
+    // ("FAT32"); 0 when its file system sets no such limit, or the drive cannot be read.
+    virtual uint64_t largestFile(const QString& root, QString* fileSystem) = 0;
+
     // How a safe removal went.
     struct EjectResult {
         enum Outcome { Ejected, Busy, Failed };

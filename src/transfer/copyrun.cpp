@@ -54,6 +54,12 @@ void CopyRun::start()
     ahead_.clear();
     failures_.clear();
     handedOver_.clear();
+    listNames_.clear();
+    storedNames_.clear();
+    takenByRenames_.clear();
+    renamed_.clear();
+    for (int i = 0; i < count_; ++i)
+        listNames_.insert(setup_.view->entry(i).section(QLatin1Char('\\'), -1).toCaseFolded());
     stoppedBecause_.clear();
     setup_.view->begin(count_);
     nextFile();
@@ -108,12 +114,39 @@ void CopyRun::turn()
     }
 }
 
-CopyRun::Mapping CopyRun::mapping(int i) const
+QString CopyRun::storedName(const QString& folder, const QString& name)
+{
+    const QString key = folder + QLatin1Char('\\') + name;
+    if (const auto known = storedNames_.constFind(key); known != storedNames_.cend())
+        return *known;
+    const QString safe = setup_.volumes->storableName(folder.left(3), name);
+    QString chosen = safe;
+    if (safe != name) {
+        // The drive does not tell names apart by case. A name of the list, or one given to
+        // another renamed file, belongs to that file: this one is numbered instead.
+        auto taken = [&](const QString& n) {
+            return listNames_.contains(n.toCaseFolded())
+                   || takenByRenames_.contains((folder + QLatin1Char('\\') + n).toCaseFolded());
+        };
+        for (int n = 2; taken(chosen); ++n)
+            chosen = numberedName(safe, n);
+        takenByRenames_.insert((folder + QLatin1Char('\\') + chosen).toCaseFolded());
+    }
+    storedNames_.insert(key, chosen);
+    return chosen;
+}
+
+CopyRun::Mapping CopyRun::mapping(int i)
 {
     const CopyRunView& view = *setup_.view;
     Mapping m;
     m.entry = view.entry(i);
-    const QString destLetter = destinationFor(view.destinationFolder(), m.entry);
+    const QString folder = view.destinationFolder();
+    const QString name = m.entry.section(QLatin1Char('\\'), -1);
+    const QString stored = storedName(folder, name);
+    if (stored != name)
+        m.renamedTo = stored;
+    const QString destLetter = destinationFor(folder, stored);
     m.dest = setup_.volumes->toNative(destLetter);
     m.source = view.entryNative(i);
     if (m.dest.isEmpty())
@@ -127,6 +160,10 @@ CopyRun::Mapping CopyRun::mapping(int i) const
 
 void CopyRun::handOver(int i, const Mapping& m)
 {
+    if (m.renamedTo.isEmpty())
+        renamed_.remove(i);
+    else
+        renamed_.insert(i, {m.entry, m.renamedTo});
     ahead_.append({{i, m.entry, m.source, m.dest}, false, {}});
     ++inFlight_;
     setup_.copier->copy(
@@ -249,15 +286,20 @@ void CopyRun::complete()
         QList<CopyFailure> report;
         for (const Failed& f : failures_)
             report.append(f.failure);
-        const int lastError = report.isEmpty() ? 0 : report.last().error;
         // A file copied ahead of a turn it never got is not one of the tried.
         const int failedTried = int(std::count_if(failures_.cbegin(), failures_.cend(), [this](const Failed& f) {
             return f.index < tried_ || f.index == count_;
         }));
         const int copied = qMax(0, tried_ - failedTried);
-        const QString text =
-            report.isEmpty() && stoppedBecause_.isEmpty() ? QString() : copyErrorText(report, stoppedBecause_);
-        setup_.view->completed(QString::number(lastError), text, count_ - copied, count_);
+        QSet<int> failed;
+        for (const Failed& f : failures_)
+            failed.insert(f.index);
+        QList<RenamedFile> renamed;
+        for (auto r = renamed_.cbegin(); r != renamed_.cend(); ++r) {
+            if (r.key() < tried_ && !failed.contains(r.key()))
+                renamed.append(r.value());
+        }
+        setup_.view->completed(runReport(report, stoppedBecause_, renamed), count_ - copied, count_);
         end();
     });
 }

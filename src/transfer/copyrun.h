@@ -3,9 +3,12 @@
 #include "transfer/modcopy.h"
 
 #include <QElapsedTimer>
+#include <QHash>
 #include <QList>
+#include <QMap>
 #include <QObject>
 #include <QPointer>
+#include <QSet>
 #include <QString>
 #include <QTimer>
 #include <functional>
@@ -39,9 +42,10 @@ public:
     virtual void setStalled(bool stalled) = 0;
     // A file is done: current bar 0, normal pointer, overall bar and caption.
     virtual void fileDone(int overallValue, int overallMaximum, const QString& overallText) = 0;
-    // The completion path; report is empty when every file was copied. notCopied
-    // of count entries are not on the drive (failed, or never tried after a stop).
-    virtual void completed(const QString& reportTitle, const QString& report, int notCopied, int count) = 0;
+    // The completion path; report.text is empty when every file was copied under its own
+    // name. notCopied of count entries are not on the drive (failed, or never tried after
+    // a stop).
+    virtual void completed(const RunReport& report, int notCopied, int count) = 0;
     // The stop path without a confirmed exit: back to the review page.
     virtual void stopped() = 0;
     // The stop path with a confirmed exit: the main window, then the wizard closes
@@ -89,6 +93,7 @@ signals:
 private:
     struct Mapping {
         QString entry, source, dest;
+        QString renamedTo;  // the name on the drive when it is not the entry's own
         FileCopier::Bounds bounds;
         QString failure;  // why the file cannot be copied now; empty when it can
     };
@@ -106,7 +111,11 @@ private:
     void nextFile();
     // The current file's turn: it is handed over (again) if need be, then awaited.
     void turn();
-    Mapping mapping(int i) const;
+    Mapping mapping(int i);
+    // The name a file called name gets in folder: its own where the drive takes it, else
+    // the drive's safe name, numbered when that is another file's of this run. The same
+    // answer for the whole run.
+    QString storedName(const QString& folder, const QString& name);
     void handOver(int i, const Mapping& m);
     void topUp();
     void arrived(int i, const FileCopier::Result& r);
@@ -149,6 +158,10 @@ private:
     bool halting_ = false;
     std::function<void()> afterHalt_;
     QList<Failed> failures_;
+    QSet<QString> listNames_;             // the entries' own names, case-folded
+    QHash<QString, QString> storedNames_;  // folder + '\\' + name -> storedName()
+    QSet<QString> takenByRenames_;        // folder + '\\' + safe name, case-folded
+    QMap<int, RenamedFile> renamed_;
     QList<HandedOver> handedOver_;
     QString stoppedBecause_;
 };

@@ -284,7 +284,7 @@ void CopyRunPage::fileDone(int overallValue, int overallMaximum, const QString& 
     overallLabel_->setText(overallText);
 }
 
-void CopyRunPage::completed(const QString& reportTitle, const QString& report, int notCopied, int count)
+void CopyRunPage::completed(const RunReport& report, int notCopied, int count)
 {
     currentFileBar_->setValue(currentFileBar_->maximum());
     if (notCopied <= 0) {
@@ -307,8 +307,10 @@ void CopyRunPage::completed(const QString& reportTitle, const QString& report, i
     ejectRoot_ = folder.size() >= 2 ? folder.left(2).toUpper() + QLatin1Char('\\') : QString();
     eject_->setEnabled(!ejectRoot_.isEmpty()
                        && ctx_.platform->volumes->driveType(ejectRoot_) == Volumes::Removable);
-    if (!report.isEmpty())
-        ctx_.platform->dialogs->message(window_, report, reportTitle, Dialogs::Icon::Critical, Dialogs::Buttons::Ok);
+    if (!report.text.isEmpty())
+        ctx_.platform->dialogs->detailedMessage(window_, report.text, report.title,
+                                                report.failed ? Dialogs::Icon::Critical : Dialogs::Icon::Information,
+                                                Dialogs::Buttons::Ok, report.details);
 }
 
 void CopyRunPage::stopped()

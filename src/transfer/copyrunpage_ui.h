@@ -72,7 +72,7 @@ private:
     void setCurrentPercent(int percent) override;
     void setStalled(bool stalled) override;
     void fileDone(int overallValue, int overallMaximum, const QString& overallText) override;
-    void completed(const QString& reportTitle, const QString& report, int notCopied, int count) override;
+    void completed(const RunReport& report, int notCopied, int count) override;
     void stopped() override;
     void leave() override;
 

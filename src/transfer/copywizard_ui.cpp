@@ -140,6 +140,8 @@ void CopyWizard::copyListNext()
     f.listSizeText = copyListPage_->listSizeText();
     f.driveRoot = drivePage_->selectedRoot();
     f.driveName = drivePage_->nameBoxText();
+    for (const CopyListModel::Entry& e : copyListPage_->model().entries())
+        f.fileSizes.append(e.size);
     completeReviewFacts(f);
     if (reviewPage_->fill(f))
         stack_.show(reviewPage_);

@@ -32,20 +32,92 @@ QString destinationFor(const QString& folder, const QString& sourceEntry)
     return letterPathJoin(folder, sourceEntry.section(QLatin1Char('\\'), -1));
 }
 
+namespace {
+QString failedHeading(int n)
+{
+    return n == 1 ? QStringLiteral("1 file could not be copied:")
+                  : QString::number(n) + QStringLiteral(" files could not be copied:");
+}
+
+QString failedLine(const CopyFailure& f)
+{
+    return shownText(f.entry) + QStringLiteral(": ") + f.reason;
+}
+
+QString renamedHeading(int n)
+{
+    return n == 1 ? QStringLiteral("1 file was copied under another name, as the drive does not allow its own:")
+                  : QString::number(n)
+                        + QStringLiteral(" files were copied under other names, as the drive does not allow their own:");
+}
+
+QString renamedLine(const RenamedFile& r)
+{
+    return shownText(r.entry) + QStringLiteral(" as ") + shownText(r.storedName);
+}
+
+// heading, then the first few lines and how many more.
+template <typename T, typename Line>
+QString firstFew(const QString& heading, const QList<T>& items, Line line)
+{
+    QString text = heading;
+    for (int i = 0; i < int(items.size()) && i < kReportedNames; ++i)
+        text += QLatin1Char('\n') + line(items.at(i));
+    if (items.size() > kReportedNames)
+        text += QStringLiteral("\n(and ") + QString::number(items.size() - kReportedNames) + QStringLiteral(" more)");
+    return text;
+}
+
+template <typename T, typename Line>
+QString whole(const QString& heading, const QList<T>& items, Line line)
+{
+    QString text = heading;
+    for (const T& item : items)
+        text += QLatin1Char('\n') + line(item);
+    return text;
+}
+}  // namespace
+
 QString copyErrorText(const QList<CopyFailure>& failures, const QString& stoppedBecause)
 {
     QString text = QStringLiteral("Copy Error - ");
     const int n = int(failures.size());
     if (n > 0)
-        text += n == 1 ? QStringLiteral("1 file could not be copied:")
-                       : QString::number(n) + QStringLiteral(" files could not be copied:");
-    for (int i = 0; i < n && i < kReportedNames; ++i)
-        text += QLatin1Char('\n') + shownText(failures.at(i).entry) + QStringLiteral(": ") + failures.at(i).reason;
-    if (n > kReportedNames)
-        text += QStringLiteral("\n(and ") + QString::number(n - kReportedNames) + QStringLiteral(" more)");
+        text += firstFew(failedHeading(n), failures, failedLine);
     if (!stoppedBecause.isEmpty())
         text += (n > 0 ? QStringLiteral("\n") : QString()) + QStringLiteral("The copy stopped: ") + stoppedBecause;
     return text;
+}
+
+RunReport runReport(const QList<CopyFailure>& failures, const QString& stoppedBecause,
+                    const QList<RenamedFile>& renamed)
+{
+    RunReport report;
+    report.failed = !failures.isEmpty() || !stoppedBecause.isEmpty();
+    if (report.failed) {
+        report.title = QString::number(failures.isEmpty() ? 0 : failures.last().error);
+        report.text = copyErrorText(failures, stoppedBecause);
+    }
+    if (!renamed.isEmpty()) {
+        const QString heading = renamedHeading(int(renamed.size()));
+        report.text += (report.text.isEmpty() ? QString() : QStringLiteral("\n\n")) + firstFew(heading, renamed, renamedLine);
+    }
+    if (failures.size() > kReportedNames || renamed.size() > kReportedNames) {
+        QStringList parts;
+        if (!failures.isEmpty())
+            parts << whole(failedHeading(int(failures.size())), failures, failedLine);
+        if (!renamed.isEmpty())
+            parts << whole(renamedHeading(int(renamed.size())), renamed, renamedLine);
+        report.details = parts.join(QStringLiteral("\n\n"));
+    }
+    return report;
+}
+
+QString numberedName(const QString& name, int n)
+{
+    const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
+    const qsizetype at = dot > 0 ? dot : name.size();
+    return name.left(at) + QStringLiteral(" (") + QString::number(n) + QLatin1Char(')') + name.mid(at);
 }
 
 int CopyProgress(uint64_t totalSize, uint64_t transferred, CopyRunView* view)

@@ -7,10 +7,12 @@
 #include "devices/getdrivepage_ui.h"
 #include "platform/dialogs.h"
 #include "platform/platform.h"
+#include "platform/volumes.h"
 
 #include <QGroupBox>
 #include <QLabel>
 #include <QPushButton>
+#include <algorithm>
 
 const QColor ReviewPage::kRed = QColor(255, 0, 0);
 const QColor ReviewPage::kWhite = QColor(255, 255, 255);
@@ -19,6 +21,19 @@ namespace {
 // Neither red nor white: the fit was not computed.
 const QColor kUnknown(255, 200, 80);
 const QColor kPanel(16, 36, 84);
+const QColor kWarning(160, 0, 0);
+
+// The notice of files the destination's file system cannot hold; empty when there are none.
+QString tooLargeText(int n, uint64_t largest, const QString& fileSystem)
+{
+    if (n <= 0)
+        return {};
+    const QString limit = QString::number((largest + 1) >> 30) + QStringLiteral(" GB");
+    return n == 1 ? QStringLiteral("1 file is %1 or larger: a %2 drive cannot hold it, so it will not be copied.")
+                        .arg(limit, fileSystem)
+                  : QStringLiteral("%1 files are %2 or larger: a %3 drive cannot hold them, so they will not be copied.")
+                        .arg(QString::number(n), limit, fileSystem);
+}
 
 void setTextColour(QLabel* l, const QColor& c)
 {
@@ -86,6 +101,14 @@ ReviewPage::ReviewPage(const AppContext& context, Config config, QWidget* window
     requiredFont.setBold(true);
     requiredLabel_->setFont(requiredFont);
 
+    tooLargeLabel_ = new QLabel(box_);
+    tooLargeLabel_->setObjectName(QStringLiteral("LabelTooLarge"));
+    tooLargeLabel_->setTextFormat(Qt::PlainText);
+    tooLargeLabel_->setWordWrap(true);
+    tooLargeLabel_->setGeometry(16, 286, 312, 44);
+    setTextColour(tooLargeLabel_, kWarning);
+    tooLargeLabel_->hide();
+
     auto nav = [this](const char* name, const QString& text, const QString& tip, int x) {
         return makeButton(box_, QLatin1String(name), text, tip, QRect(x, 294, 85, 30));
     };
@@ -126,6 +149,11 @@ bool ReviewPage::fill(const Facts& f)
     else
         setTextColour(requiredLabel_, kUnknown);
     count_ = f.count;
+    QString fileSystem;
+    const uint64_t largest = ctx_.platform->volumes->largestFile(f.freeRoot, &fileSystem);
+    tooLarge_ = largest == 0 ? 0 : int(std::count_if(f.fileSizes.cbegin(), f.fileSizes.cend(), [&](qint64 size) {
+        return uint64_t(size) > largest;
+    }));
 
     requiredLabel_->setText(QStringLiteral("Drive Space Required: ") + f.listSizeText);
     driveLabel_->setText(QStringLiteral("Drive: ") + f.driveRoot);
@@ -135,6 +163,8 @@ bool ReviewPage::fill(const Facts& f)
                              + (fitKnown_ ? drives_.spaceLeftOn(f.freeRoot) : QStringLiteral("cannot be read")));
     destinationLabel_->setText(f.destinationLine);
     countLabel_->setText(QStringLiteral("Number of files to copy: ") + QString::number(f.count));
+    tooLargeLabel_->setText(tooLargeText(tooLarge_, largest, fileSystem));
+    tooLargeLabel_->setVisible(tooLarge_ > 0);
     return true;
 }
 

@@ -39,6 +39,7 @@ public:
         QString chosenDrive;      // whose size "Size: " shows
         QString freeRoot;         // whose free space decides the fit and shows after "Avaliable Space: "
         QString destinationLine;  // copied whole: "Destination: F:\Music"
+        QList<qint64> fileSizes;  // of each entry, as counted when listed
     };
 
     static const QColor kRed;
@@ -55,6 +56,8 @@ public:
     // Label10's colour as Copy reads it.
     QColor fitColour() const;
     bool fitKnown() const { return fitKnown_; }
+    // Files of the list too large for the destination drive's file system.
+    int tooLarge() const { return tooLarge_; }
     QString title() const;
 
 private:
@@ -64,6 +67,7 @@ private:
     Module2 drives_;
     int count_ = 0;
     bool fitKnown_ = false;
+    int tooLarge_ = 0;
 
     QGroupBox* box_ = nullptr;
     QLabel* requiredLabel_ = nullptr;  // Label10
@@ -73,4 +77,5 @@ private:
     QLabel* nameLabel_ = nullptr;  // Label16
     QLabel* countLabel_ = nullptr;  // Label17
     QLabel* destinationLabel_ = nullptr;  // Label18
+    QLabel* tooLargeLabel_ = nullptr;  // told before copying what the drive cannot hold
 };

@@ -1,4 +1,5 @@
 #pragma once
+#include "platform/linux/fsrules.h"
 #include "platform/linux/pathbeneath.h"
 #include "platform/volumes.h"
 
@@ -11,6 +12,9 @@
 class StickVolumes : public Volumes {
 public:
     explicit StickVolumes(const QString& stickFolder) : stick_(QDir::cleanPath(stickFolder)) {}
+
+    // The stick's file system, as libblkid names it ("exfat"); empty: one that takes every name.
+    QString stickFileSystem;
 
     uint32_t logicalDrives() override { return (1u << 2) | (1u << 5); }
     int driveType(const QString& root) override
@@ -25,6 +29,17 @@ public:
     {
         *why = QStringLiteral("No label can be set here.");
         return false;
+    }
+    QString storableName(const QString& root, const QString& name) override
+    {
+        const FsRules* rules = stickRules(root);
+        return rules ? rules->storableName(name) : name;
+    }
+    uint64_t largestFile(const QString& root, QString* fileSystem) override
+    {
+        const FsRules* rules = stickRules(root);
+        *fileSystem = rules ? rules->displayName : QString();
+        return rules ? rules->largestFile : 0;
     }
     std::function<EjectResult()> ejectWork(const QString&) override
     {
@@ -57,5 +72,9 @@ public:
     }
 
 private:
+    const FsRules* stickRules(const QString& root)
+    {
+        return driveType(root) == Removable && !stickFileSystem.isEmpty() ? fsRules(stickFileSystem) : nullptr;
+    }
     QString stick_;
 };

@@ -138,13 +138,13 @@ public:
     void setStalled(bool) override {}
     void fileDone(int, int, const QString& text) override { events << text; }
     int notCopied = -1;
-    void completed(const QString& t, const QString& r, int lost, int count) override
+    void completed(const RunReport& r, int lost, int count) override
     {
         events << QStringLiteral("completed");
         notCopied = lost;
         EXPECT_EQ(count, entryCount());
-        reportTitle = t;
-        report = r;
+        reportTitle = r.title;
+        report = r.text;
     }
     void stopped() override { events << QStringLiteral("stopped"); }
     void leave() override { events << QStringLiteral("leave"); }

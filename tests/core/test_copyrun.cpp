@@ -34,15 +34,17 @@ public:
     void setCurrentPercent(int p) override { percents << p; }
     void setStalled(bool s) override { events << (s ? QStringLiteral("stalled") : QStringLiteral("answers")); }
     void fileDone(int, int, const QString& text) override { events << text; }
-    void completed(const QString& title, const QString& report, int notCopied, int count) override
+    void completed(const RunReport& r, int notCopied, int count) override
     {
-        events << QStringLiteral("completed %1 %2 of %3").arg(title).arg(notCopied).arg(count);
-        this->report = report;
+        events << QStringLiteral("completed %1 %2 of %3").arg(r.failed ? r.title : QStringLiteral("0")).arg(notCopied).arg(count);
+        report = r.text;
+        details = r.details;
     }
     void stopped() override { events << QStringLiteral("stopped"); }
     void leave() override { events << QStringLiteral("leave"); }
     QList<int> percents;
     QString report;
+    QString details;
 };
 
 // Three files on the computer (C:) and a stick (F:) to copy them to.

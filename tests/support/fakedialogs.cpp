@@ -18,9 +18,10 @@ const char* iconName(Dialogs::Icon i)
 
 QString describe(const FakeDialogs::Box& b)
 {
-    return QStringLiteral("[text \"%1\", title \"%2\", icon %3, buttons %4]")
+    return QStringLiteral("[text \"%1\", title \"%2\", icon %3, buttons %4%5]")
         .arg(b.text, b.title, QString::fromLatin1(iconName(b.icon)),
-             b.buttons == Dialogs::Buttons::Ok ? QStringLiteral("OK") : QStringLiteral("Yes/No"));
+             b.buttons == Dialogs::Buttons::Ok ? QStringLiteral("OK") : QStringLiteral("Yes/No"),
+             b.details.isEmpty() ? QString() : QStringLiteral(", details \"%1\"").arg(b.details));
 }
 
 FakeDialogs::~FakeDialogs()
@@ -39,6 +40,13 @@ void FakeDialogs::expectMessage(const QString& text, const QString& title, Icon 
                                 Answer answer, std::function<void()> during)
 {
     Step s{Kind::Message, {text, title, icon, buttons}, answer, {}, {}, std::move(during)};
+    script_.append(s);
+}
+
+void FakeDialogs::expectDetailedMessage(const QString& text, const QString& title, Icon icon, Buttons buttons,
+                                        const QString& details, Answer answer)
+{
+    Step s{Kind::Message, {text, title, icon, buttons, details}, answer, {}, {}, {}};
     script_.append(s);
 }
 
@@ -73,7 +81,13 @@ bool FakeDialogs::take(Kind kind, const char* what, Step* out)
 Dialogs::Answer FakeDialogs::message(QWidget* owner, const QString& text, const QString& title, Icon icon,
                                      Buttons buttons)
 {
-    Box shown{text, title, icon, buttons};
+    return detailedMessage(owner, text, title, icon, buttons, {});
+}
+
+Dialogs::Answer FakeDialogs::detailedMessage(QWidget* owner, const QString& text, const QString& title, Icon icon,
+                                             Buttons buttons, const QString& details)
+{
+    Box shown{text, title, icon, buttons, details};
     shownMessages.append(shown);
     owners.append(owner);
     Step s;
@@ -81,7 +95,8 @@ Dialogs::Answer FakeDialogs::message(QWidget* owner, const QString& text, const 
         ADD_FAILURE() << "  box shown: " << describe(shown).toStdString();
         return buttons == Buttons::Ok ? Answer::Ok : Answer::No;
     }
-    if (s.box.text != text || s.box.title != title || s.box.icon != icon || s.box.buttons != buttons) {
+    if (s.box.text != text || s.box.title != title || s.box.icon != icon || s.box.buttons != buttons
+        || s.box.details != details) {
         ADD_FAILURE() << "message box differs\n  expected: " << describe(s.box).toStdString()
                       << "\n  shown:    " << describe(shown).toStdString();
     }

@@ -15,6 +15,7 @@ public:
         QString title;
         Icon icon = Icon::None;
         Buttons buttons = Buttons::Ok;
+        QString details;  // the text behind "Show Details..."; empty when the box has none
     };
 
     ~FakeDialogs() override;
@@ -23,6 +24,9 @@ public:
     // "open", as a person's other actions would while a modal box waits.
     void expectMessage(const QString& text, const QString& title, Icon icon, Buttons buttons,
                        Answer answer, std::function<void()> during = {});
+    // The same for a box with details, matched whole too.
+    void expectDetailedMessage(const QString& text, const QString& title, Icon icon, Buttons buttons,
+                               const QString& details, Answer answer);
     void expectInput(const QString& prompt, const QString& title, const QString& answer);
     void expectOpenFiles(const QStringList& answer);
     void expectBrowseFolder(const QString& answer);
@@ -42,6 +46,8 @@ public:
 
     Answer message(QWidget* owner, const QString& text, const QString& title, Icon icon,
                    Buttons buttons) override;
+    Answer detailedMessage(QWidget* owner, const QString& text, const QString& title, Icon icon, Buttons buttons,
+                           const QString& details) override;
     QString input(QWidget* owner, const QString& prompt, const QString& title,
                   const QString& defaultText) override;
     QStringList openFiles(QWidget* owner, const QString& title, const QString& initialPath,

@@ -1,4 +1,6 @@
 #include "support/fakevolumes.h"
+
+#include "platform/linux/fsrules.h"
 #include "platform/linux/pathbeneath.h"
 
 #include <QDir>
@@ -98,6 +100,22 @@ bool FakeVolumes::spaceCounts(const QString& root, SpaceCounts* out)
         return false;
     *out = d->space;
     return true;
+}
+
+QString FakeVolumes::storableName(const QString& root, const QString& name)
+{
+    const Drive* d = forRoot(root);
+    const FsRules* rules = d && d->readable ? fsRules(d->fileSystem) : nullptr;
+    return rules ? rules->storableName(name) : name;
+}
+
+uint64_t FakeVolumes::largestFile(const QString& root, QString* fileSystem)
+{
+    const Drive* d = forRoot(root);
+    const FsRules* rules = d && d->readable ? fsRules(d->fileSystem) : nullptr;
+    if (fileSystem)
+        *fileSystem = rules ? rules->displayName : QString();
+    return rules ? rules->largestFile : 0;
 }
 
 bool FakeVolumes::volumeLabel(const QString& root, QString* label)

@@ -19,6 +19,7 @@ public:
         bool readable = true;      // false: space and cluster queries fail with zeros
         SpaceCounts space;
         ClusterFigures clusters;
+        QString fileSystem;        // as libblkid names it ("vfat"); its rules decide names and file sizes
         QString refuseLabelWhy;    // non-empty: setVolumeLabel fails with this reason
         // What an eject of it does; an ejected drive's letter goes once the work is done.
         EjectResult::Outcome ejectOutcome = EjectResult::Ejected;
@@ -52,6 +53,8 @@ public:
     bool spaceCounts(const QString& root, SpaceCounts* out) override;
     bool volumeLabel(const QString& root, QString* label) override;
     bool setVolumeLabel(const QString& root, const QString& label, QString* why) override;
+    QString storableName(const QString& root, const QString& name) override;
+    uint64_t largestFile(const QString& root, QString* fileSystem) override;
     QString toNative(const QString& letterPath) override;
     QString toLetter(const QString& nativePath) override;
     std::function<EjectResult()> ejectWork(const QString& root) override;

@@ -4,6 +4,12 @@
 
 namespace {
 
+// What Windows' file systems refuse in a name, whichever driver serves them.
+QString windowsNameForbidden()
+{
+    return QStringLiteral("\\/:*?\"<>|");
+}
+
 const std::array<FsRules, 5>& table()
 {
     static const std::array<FsRules, 5> rules = {{
@@ -19,6 +25,8 @@ const std::array<FsRules, 5>& table()
             .mkfsTool = QStringLiteral("mkfs.vfat"),
             .fuseHelper = QStringLiteral("fusefat"),
             .ownerOptions = true,
+            .nameForbidden = windowsNameForbidden(),
+            .largestFile = 0xFFFFFFFFull,
         },
         {
             .type = QStringLiteral("exfat"),
@@ -32,6 +40,7 @@ const std::array<FsRules, 5>& table()
             .mkfsTool = QStringLiteral("mkfs.exfat"),
             .fuseHelper = QStringLiteral("mount.exfat-fuse"),
             .ownerOptions = true,
+            .nameForbidden = windowsNameForbidden(),
         },
         {
             .type = QStringLiteral("ntfs"),
@@ -45,6 +54,7 @@ const std::array<FsRules, 5>& table()
             .mkfsTool = QStringLiteral("mkfs.ntfs"),
             .fuseHelper = QStringLiteral("ntfs-3g"),
             .ownerOptions = true,
+            .nameForbidden = windowsNameForbidden(),
         },
         {
             .type = QStringLiteral("ext4"),
@@ -136,6 +146,22 @@ bool FsRules::checkLabel(const QString& label, QString* why) const
     if (type == QLatin1String("vfat") && !label.isEmpty() && label.trimmed().isEmpty())
         return refuse(QStringLiteral("A FAT32 drive name cannot be only blanks."));
     return true;
+}
+
+QString FsRules::storableName(const QString& name) const
+{
+    if (nameForbidden.isEmpty())
+        return name;
+    QString safe = name;
+    for (QChar& c : safe) {
+        if (c.unicode() < 0x20 || nameForbidden.contains(c))
+            c = QLatin1Char('_');
+    }
+    qsizetype end = safe.size();
+    while (end > 0 && (safe.at(end - 1) == QLatin1Char('.') || safe.at(end - 1) == QLatin1Char(' ')))
+        --end;
+    safe.truncate(end);
+    return safe.isEmpty() ? QStringLiteral("_") : safe;
 }
 
 QStringList FsRules::labelCommand(const QString& device, const QString& label) const

@@ -1,6 +1,7 @@
 #pragma once
 #include <QString>
 #include <QStringList>
+#include <cstdint>
 
 // What each file system allows, in one place: label rules, how a label is
 // written, how the file system is made and mounted again.
@@ -16,9 +17,15 @@ struct FsRules {
     QString mkfsTool;
     QString fuseHelper;        // mounts it where the kernel lacks a driver
     bool ownerOptions = false; // takes uid=/gid= when mounted (no owners of its own)
+    QString nameForbidden;     // characters a file name may not hold, besides control characters
+    uint64_t largestFile = 0;  // bytes; 0: no limit worth telling
 
     // True when `label` is a name this file system takes; otherwise the reason.
     bool checkLabel(const QString& label, QString* why) const;
+    // The name a file called `name` is stored under: `name` itself when this file system
+    // takes it; otherwise each refused character becomes '_' and trailing dots and blanks
+    // go, as desktop file managers copy such names.
+    QString storableName(const QString& name) const;
     // Command line (program first) that writes `label` onto `device`.
     QStringList labelCommand(const QString& device, const QString& label) const;
     // Command line that makes the file system on `device`. `owner` is "uid:gid"

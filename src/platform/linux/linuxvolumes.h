@@ -4,12 +4,14 @@
 #include "platform/linux/udisksclient.h"
 #include "platform/volumes.h"
 
+#include <QHash>
 #include <QObject>
 #include <functional>
 #include <memory>
 #include <optional>
 
 class QSocketNotifier;
+struct FsRules;
 
 // Drive letters over the mounted volumes of this computer. The mount table is
 // re-read only when the kernel says it changed, so logicalDrives() costs next to
@@ -35,6 +37,8 @@ public:
     bool spaceCounts(const QString& root, SpaceCounts* out) override;
     bool volumeLabel(const QString& root, QString* label) override;
     bool setVolumeLabel(const QString& root, const QString& label, QString* why) override;
+    QString storableName(const QString& root, const QString& name) override;
+    uint64_t largestFile(const QString& root, QString* fileSystem) override;
     QString toNative(const QString& letterPath) override;
     QString toLetter(const QString& nativePath) override;
     std::function<EjectResult()> ejectWork(const QString& root) override;
@@ -70,6 +74,9 @@ private:
     // The label the drive at root holds now, read from the device itself where it can be.
     bool readBackLabel(const QString& root, QString* label);
     QString probedType(const MappedDrive& d);
+    // The rules of the file system behind root, asked of the drive once per mount; null
+    // when unknown.
+    const FsRules* rulesOf(const QString& root);
     bool statDrive(const MappedDrive& d, struct statvfs* st);
     // How a question to the drive is waited for: through its file system (its mount) or
     // straight from its device. Each is bounded on its own: a stopped FUSE daemon blocks the
@@ -89,5 +96,6 @@ private:
     bool dirty_ = true;
     bool busy_ = false;
     std::unique_ptr<UDisksClient> udisks_;
+    QHash<QString, QString> typeOfMount_;  // "mount id:key" -> fileSystemType()
     friend class LinuxFormatter;
 };

@@ -4,6 +4,7 @@
 #include "platform/linux/mounttool.h"
 
 #include <QScopeGuard>
+#include <algorithm>
 
 namespace {
 
@@ -76,6 +77,43 @@ QString LinuxVolumes::fileSystemType(const MappedDrive& d)
                return probedTypeOf(d.deviceNode);
            })
         .value_or(QString());
+}
+
+const FsRules* LinuxVolumes::rulesOf(const QString& root)
+{
+    const std::optional<MappedDrive> d = drive(root);
+    if (!d)
+        return nullptr;
+    const QString key = QString::number(d->mount.mountId) + QLatin1Char(':') + d->key;
+    auto it = typeOfMount_.constFind(key);
+    if (it == typeOfMount_.cend()) {
+        const QString type = fileSystemType(*d);
+        if (type.isEmpty())
+            return nullptr;  // asked again next time: the drive may answer then
+        // Mounts that have gone take their answers with them.
+        for (auto old = typeOfMount_.begin(); old != typeOfMount_.end();) {
+            const bool mounted = std::any_of(map_.drives().cbegin(), map_.drives().cend(), [&](const MappedDrive& m) {
+                return old.key() == QString::number(m.mount.mountId) + QLatin1Char(':') + m.key;
+            });
+            old = mounted ? std::next(old) : typeOfMount_.erase(old);
+        }
+        it = typeOfMount_.insert(key, type);
+    }
+    return fsRules(*it);
+}
+
+QString LinuxVolumes::storableName(const QString& root, const QString& name)
+{
+    const FsRules* rules = rulesOf(root);
+    return rules ? rules->storableName(name) : name;
+}
+
+uint64_t LinuxVolumes::largestFile(const QString& root, QString* fileSystem)
+{
+    const FsRules* rules = rulesOf(root);
+    if (fileSystem)
+        *fileSystem = rules ? rules->displayName : QString();
+    return rules ? rules->largestFile : 0;
 }
 
 bool LinuxVolumes::readLabel(const MappedDrive& d, QString* label)

@@ -53,11 +53,19 @@ QMessageBox::Icon boxIcon(Dialogs::Icon icon)
 Dialogs::Answer QtDialogs::message(QWidget* owner, const QString& text, const QString& title, Icon icon,
                                    Buttons buttons)
 {
+    return detailedMessage(owner, text, title, icon, buttons, {});
+}
+
+Dialogs::Answer QtDialogs::detailedMessage(QWidget* owner, const QString& text, const QString& title, Icon icon,
+                                           Buttons buttons, const QString& details)
+{
     // A hidden owner would hide the box with it on some window managers.
     QWidget* parent = owner && owner->isVisible() ? owner : nullptr;
     QMessageBox box(boxIcon(icon), boxTitle(title), text,
                     buttons == Buttons::YesNo ? (QMessageBox::Yes | QMessageBox::No) : QMessageBox::Ok, parent);
     box.setTextFormat(Qt::PlainText);
+    if (!details.isEmpty())
+        box.setDetailedText(details);
     if (buttons == Buttons::YesNo) {
         box.setDefaultButton(QMessageBox::Yes);
         box.setEscapeButton(QMessageBox::No);
