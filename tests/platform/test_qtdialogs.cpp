@@ -1,7 +1,13 @@
-// The real file-open dialog, driven as a person would: where it opens, what it returns.
+// The real dialogs, driven as a person would: where the file-open dialog opens and what
+// it returns; what a box with details shows and lets a screen reader read.
 #include "platform/qt/qtdialogs.h"
+#include "transfer/modcopy.h"
 
+#include <QAbstractButton>
+#include <QAccessible>
 #include <QApplication>
+#include <QMessageBox>
+#include <QTextEdit>
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
@@ -81,6 +87,91 @@ TEST(QtDialogs, FileOpenGivenNoStartOpensWhereTheLastPickWasMade)
 
     QDir(album2).removeRecursively();
     EXPECT_EQ(pick(dialogs, {}, {}).openedAt.toStdString(), QDir::homePath().toStdString()) << "the last folder is gone";
+}
+
+// What a person and a screen reader find in the end-of-run box of a run where 200 files failed.
+struct SeenBox {
+    QString title, text, details, icon;
+    QStringList buttons;
+    bool detailsShownAfterClick = false;
+    QString detailsRead;  // what the accessible text of the shown details holds
+};
+
+QString readable(QAccessibleInterface* node, const QString& wanted)
+{
+    if (!node || node->state().invisible)
+        return {};
+    if (QAccessibleTextInterface* t = node->textInterface()) {
+        const QString text = t->text(0, t->characterCount());
+        if (text == wanted)
+            return text;
+    }
+    for (int i = 0; i < node->childCount(); ++i) {
+        const QString found = readable(node->child(i), wanted);
+        if (!found.isEmpty())
+            return found;
+    }
+    return {};
+}
+
+TEST(QtDialogs, TheReportOfARunWith200FailuresNamesEveryFileInItsDetails)
+{
+    QList<CopyFailure> failures;
+    for (int i = 1; i <= 200; ++i)
+        failures.append({QStringLiteral("C:\\Music\\track %1.mp3").arg(i), 28, QStringLiteral("The drive is full.")});
+    const RunReport report = runReport(failures, {}, {});
+    QString all = QStringLiteral("200 files could not be copied:");
+    for (int i = 1; i <= 200; ++i)
+        all += QStringLiteral("\nC:\\Music\\track %1.mp3: The drive is full.").arg(i);
+    ASSERT_EQ(report.details, all);
+
+    SeenBox seen;
+    QTimer poll;
+    poll.setInterval(10);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!box || !box->isVisible())
+            return;
+        poll.stop();
+        seen.title = box->windowTitle();
+        seen.text = box->text();
+        seen.details = box->detailedText();
+        seen.icon = box->icon() == QMessageBox::Critical ? QStringLiteral("critical") : QStringLiteral("other");
+        QAbstractButton* showDetails = nullptr;
+        for (QAbstractButton* b : box->buttons()) {
+            seen.buttons << b->text();
+            if (box->buttonRole(b) == QMessageBox::ActionRole)
+                showDetails = b;
+        }
+        seen.buttons.sort();
+        if (showDetails) {
+            QTest::mouseClick(showDetails, Qt::LeftButton);
+            auto* edit = box->findChild<QTextEdit*>();
+            seen.detailsShownAfterClick = edit && edit->isVisible() && edit->toPlainText() == all;
+            seen.detailsRead = readable(QAccessible::queryAccessibleInterface(box), all);
+        }
+        if (QAbstractButton* ok = box->button(QMessageBox::Ok))
+            QTest::mouseClick(ok, Qt::LeftButton);
+        else
+            box->reject();
+    });
+    poll.start();
+    QtDialogs dialogs;
+    const Dialogs::Answer answer = dialogs.detailedMessage(nullptr, report.text, report.title, Dialogs::Icon::Critical,
+                                                           Dialogs::Buttons::Ok, report.details);
+
+    EXPECT_EQ(answer, Dialogs::Answer::Ok);
+    EXPECT_EQ(seen.title, QStringLiteral("28"));
+    EXPECT_EQ(seen.icon, QStringLiteral("critical"));
+    QString text = QStringLiteral("Copy Error - 200 files could not be copied:");
+    for (int i = 1; i <= 5; ++i)
+        text += QStringLiteral("\nC:\\Music\\track %1.mp3: The drive is full.").arg(i);
+    text += QStringLiteral("\n(and 195 more)");
+    EXPECT_EQ(seen.text, text);
+    EXPECT_EQ(seen.details, all);
+    EXPECT_EQ(seen.buttons, (QStringList{QStringLiteral("OK"), QStringLiteral("Show Details...")}));
+    EXPECT_TRUE(seen.detailsShownAfterClick) << "the whole list shows under the box";
+    EXPECT_EQ(seen.detailsRead, all) << "and a screen reader reads it whole";
 }
 
 }  // namespace

@@ -312,6 +312,73 @@ TEST_F(CopyRunTest, FailedFilesArePassedOverAndReportedAtCompletion)
     EXPECT_EQ(text("Label22"), QStringLiteral("Overall progress: 100% Complete"));
 }
 
+// On a drive that refuses some characters in names, such files are copied under a safe
+// name and told; a safe name never takes the name of another file of the run.
+TEST_F(CopyRunTest, NamesTheDriveRefusesAreCopiedUnderSafeNamesThatReplaceNoOtherFile)
+{
+    fp.volumes.drive(QLatin1Char('F'))->fileSystem = QStringLiteral("exfat");
+    const QString colon = source(QStringLiteral("x/a:b.mp3"), "colon");
+    const QString plain = source(QStringLiteral("x/a_b.mp3"), "plain");
+    const QString upper = source(QStringLiteral("x/A|B.mp3"), "upper");
+    const QString what1 = source(QStringLiteral("x/what?.mp3"), "what1");
+    const QString what2 = source(QStringLiteral("y/what?.mp3"), "what2");
+    const QString trail = source(QStringLiteral("x/trail. "), "trail");
+    toReview({colon, plain, upper, what1, what2, trail}, QStringLiteral("Dest"));
+    fp.dialogs.expectMessage(
+        QStringLiteral("5 files were copied under other names, as the drive does not allow their own:\n") + letter(colon)
+            + QStringLiteral(" as a_b (2).mp3\n") + letter(upper) + QStringLiteral(" as A_B (3).mp3\n") + letter(what1)
+            + QStringLiteral(" as what_.mp3\n") + letter(what2)
+            + QStringLiteral(" as what_.mp3\n") + letter(trail) + QStringLiteral(" as trail"),
+        QString(), Icon::Information, Buttons::Ok, Answer::Ok);
+    click("Command23");
+    EXPECT_EQ(text("Label23"), QStringLiteral("File copy complete!"));
+    const QString dest = QDir(stick).filePath(QStringLiteral("Dest"));
+    EXPECT_EQ(filesIn(dest), (QStringList{QStringLiteral("A_B (3).mp3"), QStringLiteral("a_b (2).mp3"),
+                                          QStringLiteral("a_b.mp3"), QStringLiteral("trail"), QStringLiteral("what_.mp3")}));
+    EXPECT_EQ(contents(dest + QStringLiteral("/a_b.mp3")), QByteArray("plain"));
+    EXPECT_EQ(contents(dest + QStringLiteral("/a_b (2).mp3")), QByteArray("colon"));
+    EXPECT_EQ(contents(dest + QStringLiteral("/A_B (3).mp3")), QByteArray("upper"));
+    EXPECT_EQ(contents(dest + QStringLiteral("/what_.mp3")), QByteArray("what2")) << "one name to begin with: the later wins";
+    EXPECT_EQ(contents(dest + QStringLiteral("/trail")), QByteArray("trail"));
+
+    // A recopy lands on the same names, replacing the first copies and nothing else.
+    fp.dialogs.expectMessage(fp.dialogs.shownMessages.last().text, QString(), Icon::Information, Buttons::Ok, Answer::Ok);
+    click("Command5");
+    click("Command23");
+    EXPECT_EQ(filesIn(dest).size(), 5);
+}
+
+// The box names the first few; every failed and renamed file is in its details.
+TEST_F(CopyRunTest, EveryFailedFileIsInTheReportsDetails)
+{
+    fp.volumes.drive(QLatin1Char('F'))->fileSystem = QStringLiteral("vfat");
+    QStringList sources;
+    QString lines, all;
+    for (int i = 1; i <= 7; ++i) {
+        sources << source(QStringLiteral("f%1.mp3").arg(i));
+        copier.failFor(sources.last(), 28, QStringLiteral("The drive is full."));
+        const QString line = letter(sources.last()) + QStringLiteral(": The drive is full.");
+        if (i <= 5)
+            lines += QLatin1Char('\n') + line;
+        all += QLatin1Char('\n') + line;
+    }
+    const QString star = source(QStringLiteral("star*.mp3"));
+    sources << star;
+    toReview(sources);
+    fp.dialogs.expectDetailedMessage(
+        QStringLiteral("Copy Error - 7 files could not be copied:") + lines
+            + QStringLiteral("\n(and 2 more)\n\n1 file was copied under another name, as the drive does not allow its own:\n")
+            + letter(star) + QStringLiteral(" as star_.mp3"),
+        QStringLiteral("28"), Icon::Critical, Buttons::Ok,
+        QStringLiteral("7 files could not be copied:") + all
+            + QStringLiteral("\n\n1 file was copied under another name, as the drive does not allow its own:\n") + letter(star)
+            + QStringLiteral(" as star_.mp3"),
+        Answer::Ok);
+    click("Command23");
+    EXPECT_EQ(text("Label23"), QStringLiteral("7 of 8 files were not copied."));
+    EXPECT_EQ(filesIn(stick), QStringList{QStringLiteral("star_.mp3")});
+}
+
 // The copier commits in the background: the run reports completion only once every
 // copy is on the drive, and a commit that fails is reported like a copy that failed.
 TEST_F(CopyRunTest, CompletionWaitsForTheCommitsAndReportsTheirFailures)

@@ -92,4 +92,48 @@ TEST_F(ReviewTest, UnreadableFreeSpaceGivesNoFitResultAndCopyIsRefused)
     EXPECT_TRUE(copier.calls.isEmpty());
 }
 
+// A file FAT32 cannot hold is told before copying, and only for FAT32; sparse files
+// of the sizes cost no disk.
+TEST_F(ReviewTest, FilesTooLargeForFat32AreToldBeforeCopying)
+{
+    fp.volumes.drive(QLatin1Char('F'))->fileSystem = QStringLiteral("vfat");
+    auto sparse = [&](const char* name, qint64 size) {
+        const QString p = source(QLatin1String(name), {});
+        EXPECT_TRUE(QFile::resize(p, size));
+        return p;
+    };
+    constexpr qint64 kGiB = qint64(1) << 30;
+    const QString big = sparse("film.mkv", 4 * kGiB);
+    toFrame3();
+    addFiles({big, sparse("under.mkv", 4 * kGiB - 1), source(QStringLiteral("a.mp3")), sparse("bigger.mkv", 5 * kGiB)});
+    auto notice = [&] { return w<QLabel>("LabelTooLarge"); };
+
+    click("Command13");
+    ASSERT_EQ(page(), QStringLiteral("Frame4"));
+    EXPECT_TRUE(notice()->isVisible());
+    EXPECT_EQ(notice()->text(),
+              QStringLiteral("2 files are 4 GB or larger: a FAT32 drive cannot hold them, so they will not be copied."));
+    EXPECT_EQ(review()->tooLarge(), 2);
+
+    click("Command24");
+    list()->setCurrentRow(3);
+    click("Command17");
+    click("Command13");
+    EXPECT_TRUE(notice()->isVisible());
+    EXPECT_EQ(notice()->text(), QStringLiteral("1 file is 4 GB or larger: a FAT32 drive cannot hold it, so it will not be copied."));
+
+    click("Command24");
+    list()->setCurrentRow(0);
+    click("Command17");
+    click("Command13");
+    EXPECT_FALSE(notice()->isVisible()) << "4 GiB less one byte fits";
+    EXPECT_EQ(review()->tooLarge(), 0);
+
+    click("Command24");
+    fp.volumes.drive(QLatin1Char('F'))->fileSystem = QStringLiteral("exfat");
+    addFiles({big});
+    click("Command13");
+    EXPECT_FALSE(notice()->isVisible()) << "exFAT holds it";
+}
+
 }  // namespace
