@@ -66,4 +66,43 @@ TEST(FsRules, NamesAndCommands)
               (QStringList{"mkfs.ext4", "-F", "-q", "-E", "root_owner=1000:1000", "/dev/sdb1"}));
 }
 
+// Windows' file systems, whichever driver serves them, take these names only as safe names;
+// ext takes every name as it is.
+TEST(FsRules, StorableNames)
+{
+    const struct {
+        const char* name;
+        QString safe;
+    } cases[] = {
+        {"a:b.mp3", QStringLiteral("a_b.mp3")},
+        {"what?.mp3", QStringLiteral("what_.mp3")},
+        {"star*.mp3", QStringLiteral("star_.mp3")},
+        {"\"q\".mp3", QStringLiteral("_q_.mp3")},
+        {"p|q.mp3", QStringLiteral("p_q.mp3")},
+        {"lt<gt>.mp3", QStringLiteral("lt_gt_.mp3")},
+        {"back\\slash.mp3", QStringLiteral("back_slash.mp3")},
+        {"tab\tbell\a.mp3", QStringLiteral("tab_bell_.mp3")},
+        {"AC/DC - Live?", QStringLiteral("AC_DC - Live_")},
+        {"trail. ", QStringLiteral("trail")},
+        {"dots...", QStringLiteral("dots")},
+        {"odd?. . ", QStringLiteral("odd_")},
+        {" . ", QStringLiteral("_")},
+        {"  my song  .mp3", QStringLiteral("  my song  .mp3")},
+        {".hidden.mp3", QStringLiteral(".hidden.mp3")},
+        {"Björk – Jóga 日本語 🎵.mp3", QStringLiteral("Björk – Jóga 日本語 🎵.mp3")},
+        {"semi;comma,plus+[x]=.mp3", QStringLiteral("semi;comma,plus+[x]=.mp3")},
+    };
+    for (const char* type : {"vfat", "exfat", "ntfs", "ntfs3", "msdos"}) {
+        const FsRules* rules = fsRules(QLatin1String(type));
+        ASSERT_NE(rules, nullptr) << type;
+        for (const auto& c : cases)
+            EXPECT_EQ(rules->storableName(QString::fromUtf8(c.name)), c.safe) << type << ": " << c.name;
+    }
+    for (const auto& c : cases)
+        EXPECT_EQ(fsRules(QStringLiteral("ext4"))->storableName(QString::fromUtf8(c.name)), QString::fromUtf8(c.name));
+    EXPECT_EQ(fsRules(QStringLiteral("vfat"))->largestFile, 0xFFFFFFFFull);
+    EXPECT_EQ(fsRules(QStringLiteral("exfat"))->largestFile, 0u);
+    EXPECT_EQ(fsRules(QStringLiteral("ntfs"))->largestFile, 0u);
+}
+
 } // namespace
