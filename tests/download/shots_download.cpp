@@ -84,6 +84,18 @@ TEST_F(Shots, ReviewThatDoesNotFit)
     shot(QStringLiteral("4b-review-red"), "Frame4");
 }
 
+TEST_F(Shots, ReviewOfAFileFat32CannotHold)
+{
+    fp.volumes.drive(QLatin1Char('F'))->fileSystem = QStringLiteral("vfat");
+    FakeVolumes::setCapacity(*fp.volumes.drive(QLatin1Char('F')), 64ull << 30, 32ull << 30);
+    toFrame3();
+    const QString film = source(QStringLiteral("Holiday film.mkv"), {});
+    ASSERT_TRUE(QFile::resize(film, qint64(5) << 30));  // sparse: costs no disk
+    addFiles({film, source(QStringLiteral("01 Opening.mp3"), QByteArray(3 << 20, 'a'))});
+    click("Command13");
+    shot(QStringLiteral("4c-review-too-large-for-fat32"), "Frame4");
+}
+
 TEST_F(Shots, AFileDraggedOverTheList)
 {
     toFrame3();

@@ -1,0 +1,53 @@
+// Pictures of the real end-of-run box for a person to look at. Runs only when
+// KORVANE_SHOTS names a folder: xvfb-run -a <binary> with QT_QPA_PLATFORM=xcb.
+#include "platform/qt/qtdialogs.h"
+#include "transfer/modcopy.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QDir>
+#include <QMessageBox>
+#include <QTest>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(Shots, RunReportWithDetails)
+{
+    const QString folder = qEnvironmentVariable("KORVANE_SHOTS");
+    if (folder.isEmpty())
+        GTEST_SKIP() << "KORVANE_SHOTS not set";
+    QList<CopyFailure> failures;
+    for (int i = 1; i <= 200; ++i)
+        failures.append({QStringLiteral("C:\\Music\\Album\\track %1.mp3").arg(i), 28, QStringLiteral("The drive is full.")});
+    const QList<RenamedFile> renamed{{QStringLiteral("C:\\Music\\AC-DC - Live?.mp3"), QStringLiteral("AC-DC - Live_.mp3")}};
+    const RunReport report = runReport(failures, {}, renamed);
+    int shots = 0;
+    QTimer poll;
+    poll.setInterval(50);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!box || !box->isVisible())
+            return;
+        poll.stop();
+        QTest::qWait(200);
+        EXPECT_TRUE(box->grab().save(QDir(folder).filePath(QStringLiteral("report-box.png"))));
+        ++shots;
+        for (QAbstractButton* b : box->buttons()) {
+            if (box->buttonRole(b) == QMessageBox::ActionRole)
+                QTest::mouseClick(b, Qt::LeftButton);
+        }
+        QTest::qWait(200);
+        EXPECT_TRUE(box->grab().save(QDir(folder).filePath(QStringLiteral("report-box-details.png"))));
+        ++shots;
+        box->button(QMessageBox::Ok)->click();
+    });
+    poll.start();
+    QtDialogs dialogs;
+    dialogs.detailedMessage(nullptr, report.text, report.title, Dialogs::Icon::Critical, Dialogs::Buttons::Ok,
+                            report.details);
+    EXPECT_EQ(shots, 2);
+}
+
+}  // namespace
