@@ -17,6 +17,7 @@
 #include <functional>
 #include <gtest/gtest.h>
 #include <optional>
+#include <ostream>
 #include <random>
 #include <unistd.h>
 
@@ -252,6 +253,11 @@ struct FsCase {
     bool reorder;
 };
 
+void PrintTo(const FsCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
 class PowerCutTest : public ::testing::TestWithParam<FsCase> {
 protected:
     void SetUp() override
@@ -265,8 +271,9 @@ protected:
             << why.toStdString();
     }
 
-    // One stick, one run, one cut; then the stick is checked as it comes back.
-    void tryPoint(const CutPoint& point)
+    // One stick, one run, one cut; then the stick is checked as it comes back. With
+    // `secondRun`, another file is copied into the folder if the cut left files of ours there.
+    void tryPoint(const CutPoint& point, bool secondRun = false)
     {
         SCOPED_TRACE(point.describe().toStdString());
         PowerCutStick stick(GetParam().kind, templateImage_);
@@ -287,7 +294,7 @@ protected:
         checkStick(stick.mountPoint(), run);
 
         // The next run into that folder, of another file, clears what the cut run left.
-        if (ourTemporaries(folder).isEmpty() || tally_.secondRuns >= 3)
+        if (!secondRun || ourTemporaries(folder).isEmpty())
             return;
         ++tally_.secondRuns;
         const QString other = work_.filePath(QStringLiteral("another.mp3"));
@@ -393,13 +400,26 @@ TEST_P(PowerCutTest, aCutAtAnyPointLeavesWholeFilesOnly)
     quint64 seed = 100;
     for (int file = 1; file <= kFiles && !HasFatalFailure(); ++file)
         tryPoint({CutPoint::FileDone, file, 0, GetParam().reorder ? ++seed : 0u});
-    for (int i = 0; i < 40 && !HasFatalFailure(); ++i)
+    for (int i = 0; i < 60 && !HasFatalFailure(); ++i)
         tryPoint({CutPoint::Moment, 0, int(gen() % quint32(runMs)), GetParam().reorder ? ++seed : 0u});
     std::printf("[ power cuts ] %s: %d cut points tried, a run takes %lld ms; files the page had passed "
-                "not yet under their names: %d; our temporary files left after the cuts: %d, of which %d folders "
-                "were written to again\n",
-                GetParam().name, tally_.points, static_cast<long long>(runMs), tally_.passedNotAtName, tally_.leftovers,
-                tally_.secondRuns);
+                "not yet under their names: %d; our temporary files left after the cuts: %d\n",
+                GetParam().name, tally_.points, static_cast<long long>(runMs), tally_.passedNotAtName, tally_.leftovers);
+}
+
+TEST_P(PowerCutTest, theNextRunIntoTheFolderClearsWhatACutLeft)
+{
+    // Not every cut leaves one: the first three that do are followed.
+    tryPoint({CutPoint::Completion, 0, 0, 0});
+    const qint64 runMs = qMax<qint64>(lastRunMs_, 1);
+    for (int file = 1; file <= kFiles && tally_.secondRuns < 3 && !HasFatalFailure(); ++file)
+        tryPoint({CutPoint::FileDone, file, 0, GetParam().reorder ? quint64(file) : 0u}, true);
+    std::mt19937 gen(2202);
+    for (int i = 0; i < 40 && tally_.secondRuns < 3 && !HasFatalFailure(); ++i)
+        tryPoint({CutPoint::Moment, 0, int(gen() % quint32(runMs)), GetParam().reorder ? quint64(500 + i) : 0u}, true);
+    std::printf("[ power cuts ] %s: %d of %d cuts left temporary files of ours, each followed by a run into "
+                "their folder\n",
+                GetParam().name, tally_.secondRuns, tally_.points);
 }
 
 INSTANTIATE_TEST_SUITE_P(Sticks, PowerCutTest,
