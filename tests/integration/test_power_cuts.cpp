@@ -3,6 +3,7 @@
 // any other moment no name the user sees holds anything but a whole file.
 #include "platform/linux/filecopier_linux.h"
 #include "platform/linux/linuxvolumes.h"
+#include "support/headlessrunview.h"
 #include "support/powercutstick.h"
 #include "transfer/copyrun.h"
 
@@ -93,45 +94,6 @@ struct Album {
     }
 };
 
-// The copying page, without a window.
-class HeadlessPage : public CopyRunView {
-public:
-    HeadlessPage(const QStringList& entries, const QStringList& natives, const QString& destination)
-        : entries_(entries), natives_(natives), destination_(destination)
-    {
-    }
-    int entryCount() const override { return int(entries_.size()); }
-    QString entry(int i) const override { return entries_.at(i); }
-    QString entryNative(int i) const override { return natives_.at(i); }
-    QString destinationFolder() const override { return destination_; }
-    void begin(int) override {}
-    void startFile(int, const QString&) override {}
-    void setCurrentPercent(int) override {}
-    void setStalled(bool) override {}
-    void fileDone(int overallValue, int, const QString&) override
-    {
-        passed = overallValue;
-        if (onFileDone)
-            onFileDone(passed);
-    }
-    void completed(const QString&, const QString&, int notCopiedCount, int) override
-    {
-        completedReported = true;
-        notCopied = notCopiedCount;
-    }
-    void stopped() override {}
-    void leave() override {}
-
-    std::function<void(int passed)> onFileDone;
-    int passed = 0;
-    bool completedReported = false;
-    int notCopied = -1;
-
-private:
-    QStringList entries_, natives_;
-    QString destination_;
-};
-
 // Where in a run the power goes.
 struct CutPoint {
     enum At { Never, Completion, FileDone, Moment } at = Never;
@@ -171,7 +133,7 @@ Outcome copyFiles(LinuxVolumes& volumes, const QStringList& sources, const QStri
     QStringList entries;
     for (const QString& s : sources)
         entries << volumes.toLetter(s);
-    HeadlessPage page(entries, sources, volumes.toLetter(folder));
+    HeadlessRunView page(entries, sources, volumes.toLetter(folder));
     LinuxFileCopier copier;
     QObject window;
     WizardFlags flags;
@@ -188,7 +150,7 @@ Outcome copyFiles(LinuxVolumes& volumes, const QStringList& sources, const QStri
         if (out.cut || point.at == CutPoint::Never)
             return;
         out.passedAtCut = page.passed;
-        out.completedAtCut = page.completedReported;
+        out.completedAtCut = page.notCopied >= 0;
         out.cut = stick->cut(point.seed, &out.cutAnswer);
         // The user gives up on a dead stick.
         flags.stopRequested = true;

@@ -54,6 +54,25 @@ inline QStringList mountPointsOf(const QString& device)
     return points;
 }
 
+// The mount.exfat-fuse process serving exactly this device at exactly this folder, or 0.
+inline pid_t exfatDaemonServing(const QString& device, const QString& mountPoint)
+{
+    // The tool may have been started by its full path.
+    const QByteArray args = QByteArray(1, '\0') + device.toUtf8() + '\0' + mountPoint.toUtf8() + '\0';
+    for (const QString& pid : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
+        bool numeric = false;
+        const pid_t n = pid.toInt(&numeric);
+        QFile cmd(QStringLiteral("/proc/%1/cmdline").arg(pid));
+        if (!numeric || !cmd.open(QIODevice::ReadOnly))
+            continue;
+        const QByteArray line = cmd.readAll();
+        const qsizetype end = line.indexOf('\0');
+        if (end > 0 && line.mid(end) == args && line.left(end).split('/').last() == "mount.exfat-fuse")
+            return n;
+    }
+    return 0;
+}
+
 // An image file attached to a loop device and mounted under /media, all made by
 // the test and removed again by exactly the names it made.
 class LoopImage {
@@ -149,22 +168,7 @@ public:
     // folder only), or 0.
     pid_t fuseDaemon() const
     {
-        if (kind_ != Kind::Exfat || mountPoint_.isEmpty())
-            return 0;
-        // The tool may have been started by its full path.
-        const QByteArray args = QByteArray(1, '\0') + device_.toUtf8() + '\0' + mountPoint_.toUtf8() + '\0';
-        for (const QString& pid : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
-            bool numeric = false;
-            const pid_t n = pid.toInt(&numeric);
-            QFile cmd(QStringLiteral("/proc/%1/cmdline").arg(pid));
-            if (!numeric || !cmd.open(QIODevice::ReadOnly))
-                continue;
-            const QByteArray line = cmd.readAll();
-            const qsizetype end = line.indexOf('\0');
-            if (end > 0 && line.mid(end) == args && line.left(end).split('/').last() == "mount.exfat-fuse")
-                return n;
-        }
-        return 0;
+        return kind_ == Kind::Exfat && !mountPoint_.isEmpty() ? exfatDaemonServing(device_, mountPoint_) : 0;
     }
 
     // What a stick pulled out mid-write looks like to a writer: every later call on

@@ -161,7 +161,8 @@ public:
         }
         for (const QString& pid : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
             QFile cmd(QStringLiteral("/proc/%1/cmdline").arg(pid));
-            if (cmd.open(QIODevice::ReadOnly) && cmd.readAll().contains(ours.toUtf8()))
+            const QByteArray line = cmd.open(QIODevice::ReadOnly) ? cmd.readAll() : QByteArray();
+            if (line.contains(ours.toUtf8()) || line.contains(media.toUtf8()))
                 found << QStringLiteral("process ") + pid;
         }
         return found;
@@ -188,59 +189,34 @@ private:
             QDir().mkpath(at);
             const ToolRun r = k == Kind::Ext4 ? runTool({"mount", "-t", "ext4", device, at})
                                               : runTool({"mount.exfat-fuse", device, at});
-            if (!r.ok() || !isMounted(at))
-                return fail(why, QStringLiteral("cannot mount %1 at %2: %3").arg(device, at, r.output));
+            // Whatever the tool said, what it may have mounted is ours to unmount.
             mountPoint = at;
-            return true;
-        }
-        // The exFAT daemon serving exactly this device at exactly this folder, or 0.
-        pid_t fuseDaemon() const
-        {
-            if (kind != Kind::Exfat || mountPoint.isEmpty())
-                return 0;
-            const QByteArray args = QByteArray(1, '\0') + device.toUtf8() + '\0' + mountPoint.toUtf8() + '\0';
-            for (const QString& pid : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
-                bool numeric = false;
-                const pid_t n = pid.toInt(&numeric);
-                QFile cmd(QStringLiteral("/proc/%1/cmdline").arg(pid));
-                if (!numeric || !cmd.open(QIODevice::ReadOnly))
-                    continue;
-                const QByteArray line = cmd.readAll();
-                const qsizetype end = line.indexOf('\0');
-                if (end > 0 && line.mid(end) == args && line.left(end).split('/').last() == "mount.exfat-fuse")
-                    return n;
-            }
-            return 0;
+            return (r.ok() && isMounted(at)) ||
+                   fail(why, QStringLiteral("cannot mount %1 at %2: %3").arg(device, at, r.output));
         }
         void unmount()
         {
             if (mountPoint.isEmpty())
                 return;
-            const pid_t daemon = fuseDaemon();
+            const pid_t daemon = kind == Kind::Exfat ? exfatDaemonServing(device, mountPoint) : 0;
             for (int i = 0; i < 3 && isMounted(mountPoint); ++i)
                 if (!runTool({"umount", mountPoint}).ok())
                     QThread::msleep(100);
             // A dead stick's file system may refuse to let go.
             if (isMounted(mountPoint))
                 runTool({"umount", "-l", mountPoint});
-            if (daemon > 0) {
-                QElapsedTimer t;
-                t.start();
-                while (fuseDaemonIs(daemon) && t.elapsed() < 3000)
-                    QThread::msleep(10);
-                if (fuseDaemonIs(daemon))
-                    ::kill(daemon, SIGKILL);
-                t.restart();
-                while (fuseDaemonIs(daemon) && t.elapsed() < 3000)
-                    QThread::msleep(10);
-            }
+            // Its daemon ends with the unmount, or is ended; gone, or a zombie nobody reaps here
+            // (its command line reads empty).
+            auto alive = [&] { return daemon > 0 && exfatDaemonServing(device, mountPoint) == daemon; };
+            QElapsedTimer t;
+            t.start();
+            while (alive() && t.elapsed() < 3000)
+                QThread::msleep(10);
+            if (alive())
+                ::kill(daemon, SIGKILL);
+            while (alive() && t.elapsed() < 6000)
+                QThread::msleep(10);
             mountPoint.clear();
-        }
-        bool fuseDaemonIs(pid_t pid) const
-        {
-            QFile cmd(QStringLiteral("/proc/%1/cmdline").arg(pid));
-            // Gone, or a zombie nobody reaps here (its command line reads empty).
-            return cmd.open(QIODevice::ReadOnly) && cmd.readAll().contains("mount.exfat-fuse");
         }
         void detach()
         {

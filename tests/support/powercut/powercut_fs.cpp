@@ -86,6 +86,19 @@ bool writeImage(const char* data, uint64_t len, uint64_t off)
     return true;
 }
 
+// Calls piece(block, offset in it, offset in the range, length) for each block the range
+// [off, off + len) touches, in order, while it answers true.
+template <typename Piece>
+bool eachBlock(uint64_t off, uint64_t len, Piece piece)
+{
+    for (uint64_t b = off / kBlock; b * kBlock < off + len; ++b) {
+        const uint64_t from = std::max(off, b * kBlock), to = std::min(off + len, (b + 1) * kBlock);
+        if (!piece(b, from - b * kBlock, from - off, to - from))
+            return false;
+    }
+    return true;
+}
+
 // Called with the lock held.
 int persist()
 {
@@ -161,13 +174,12 @@ int read(const char* path, char* buf, size_t size, off_t offset, fuse_file_info*
     if (!readImage(buf, len, off))
         return -EIO;
     // The cache over the image.
-    for (uint64_t b = off / kBlock; b * kBlock < off + len; ++b) {
+    eachBlock(off, len, [&](uint64_t b, uint64_t inBlock, uint64_t inBuf, uint64_t n) {
         const auto it = layer.dirty.find(b);
-        if (it == layer.dirty.end())
-            continue;
-        const uint64_t from = std::max(off, b * kBlock), to = std::min(off + len, (b + 1) * kBlock);
-        std::memcpy(buf + (from - off), it->second.data() + (from - b * kBlock), to - from);
-    }
+        if (it != layer.dirty.end())
+            std::memcpy(buf + inBuf, it->second.data() + inBlock, n);
+        return true;
+    });
     return int(len);
 }
 
@@ -181,18 +193,18 @@ int write(const char* path, const char* buf, size_t size, off_t offset, fuse_fil
     const uint64_t off = uint64_t(offset);
     if (off + size > layer.size)
         return -ENOSPC;
-    for (uint64_t b = off / kBlock; b * kBlock < off + size; ++b) {
+    const bool cached = eachBlock(off, size, [&](uint64_t b, uint64_t inBlock, uint64_t inBuf, uint64_t n) {
         auto it = layer.dirty.find(b);
         if (it == layer.dirty.end()) {
             std::vector<char> bytes(kBlock);
             if (!readImage(bytes.data(), kBlock, b * kBlock))
-                return -EIO;
+                return false;
             it = layer.dirty.emplace(b, std::move(bytes)).first;
         }
-        const uint64_t from = std::max(off, b * kBlock), to = std::min(off + size, (b + 1) * kBlock);
-        std::memcpy(it->second.data() + (from - b * kBlock), buf + (from - off), to - from);
-    }
-    return int(size);
+        std::memcpy(it->second.data() + inBlock, buf + inBuf, n);
+        return true;
+    });
+    return cached ? int(size) : -EIO;
 }
 
 int flushToImage(const char* path)
