@@ -2,7 +2,7 @@
 
 #include "benchsupport.h"
 #include "platform/volumes.h"
-#include "support/headlessrunview.h"
+#include "support/headlessrun.h"
 #include "transfer/copyrun.h"
 
 #include <QEventLoop>
@@ -10,19 +10,9 @@
 
 EngineRun engine(FileCopier& copier, Volumes& volumes, const QStringList& files, const QString& destLetter)
 {
-    QStringList entries;
-    for (const QString& f : files)
-        entries << volumes.toLetter(f);
-    HeadlessRunView view(entries, files, destLetter);
-    QObject window;
-    WizardFlags flags;
-    CopyRunSetup setup;
-    setup.view = &view;
-    setup.window = &window;
-    setup.flags = &flags;
-    setup.copier = &copier;
-    setup.volumes = &volumes;
-    CopyRun copyRun(setup);
+    HeadlessRun h(copier, volumes, files, destLetter);
+    HeadlessRunView& view = h.view;
+    CopyRun& copyRun = h.run;
 
     EngineRun r;
     QEventLoop loop;

@@ -3,7 +3,7 @@
 // any other moment no name the user sees holds anything but a whole file.
 #include "platform/linux/filecopier_linux.h"
 #include "platform/linux/linuxvolumes.h"
-#include "support/headlessrunview.h"
+#include "support/headlessrun.h"
 #include "support/powercutstick.h"
 #include "transfer/copyrun.h"
 
@@ -130,20 +130,11 @@ Outcome copyFiles(LinuxVolumes& volumes, const QStringList& sources, const QStri
                   const CutPoint& point)
 {
     volumes.refresh();
-    QStringList entries;
-    for (const QString& s : sources)
-        entries << volumes.toLetter(s);
-    HeadlessRunView page(entries, sources, volumes.toLetter(folder));
     LinuxFileCopier copier;
-    QObject window;
-    WizardFlags flags;
-    CopyRunSetup setup;
-    setup.view = &page;
-    setup.window = &window;
-    setup.flags = &flags;
-    setup.copier = &copier;
-    setup.volumes = &volumes;
-    CopyRun run(setup);
+    HeadlessRun h(copier, volumes, sources, volumes.toLetter(folder));
+    HeadlessRunView& page = h.view;
+    WizardFlags& flags = h.flags;
+    CopyRun& run = h.run;
 
     Outcome out;
     auto cut = [&] {

@@ -54,6 +54,9 @@ Layer layer;
 
 bool isFile(const char* path) { return layer.name == path; }
 
+// Why a request on path is not served (with the lock held), or 0.
+int refusal(const char* path) { return !isFile(path) ? -ENOENT : layer.cut ? -EIO : 0; }
+
 // Reads what the image holds now; past its end reads as zeros.
 bool readImage(char* out, uint64_t len, uint64_t off)
 {
@@ -150,11 +153,9 @@ int readdir(const char* path, void* buf, fuse_fill_dir_t fill, off_t, fuse_file_
 
 int open(const char* path, fuse_file_info* fi)
 {
-    if (!isFile(path))
-        return -ENOENT;
     std::lock_guard<std::mutex> g(layer.lock);
-    if (layer.cut)
-        return -EIO;
+    if (const int e = refusal(path))
+        return e;
     fi->direct_io = 0;
     fi->keep_cache = 0;
     return 0;
@@ -162,11 +163,9 @@ int open(const char* path, fuse_file_info* fi)
 
 int read(const char* path, char* buf, size_t size, off_t offset, fuse_file_info*)
 {
-    if (!isFile(path))
-        return -ENOENT;
     std::lock_guard<std::mutex> g(layer.lock);
-    if (layer.cut)
-        return -EIO;
+    if (const int e = refusal(path))
+        return e;
     const uint64_t off = uint64_t(offset);
     if (off >= layer.size)
         return 0;
@@ -185,11 +184,9 @@ int read(const char* path, char* buf, size_t size, off_t offset, fuse_file_info*
 
 int write(const char* path, const char* buf, size_t size, off_t offset, fuse_file_info*)
 {
-    if (!isFile(path))
-        return -ENOENT;
     std::lock_guard<std::mutex> g(layer.lock);
-    if (layer.cut)
-        return -EIO;
+    if (const int e = refusal(path))
+        return e;
     const uint64_t off = uint64_t(offset);
     if (off + size > layer.size)
         return -ENOSPC;
@@ -209,10 +206,9 @@ int write(const char* path, const char* buf, size_t size, off_t offset, fuse_fil
 
 int flushToImage(const char* path)
 {
-    if (!isFile(path))
-        return -ENOENT;
     std::lock_guard<std::mutex> g(layer.lock);
-    return layer.cut ? -EIO : persist();
+    const int e = refusal(path);
+    return e ? e : persist();
 }
 
 int flush(const char* path, fuse_file_info*) { return flushToImage(path); }

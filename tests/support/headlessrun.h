@@ -1,5 +1,8 @@
 #pragma once
+#include "platform/volumes.h"
 #include "transfer/copyrun.h"
+
+#include <QObject>
 
 #include <QString>
 #include <QStringList>
@@ -44,4 +47,37 @@ public:
 private:
     QStringList entries_, natives_;
     QString destination_;
+};
+
+// A copy run of files (native paths) into a folder of a drive (letter form), on the given
+// copier and drive map, reporting to a page without a window. start() it and wait for ended().
+struct HeadlessRun {
+    HeadlessRun(FileCopier& copier, Volumes& volumes, const QStringList& files, const QString& destLetter)
+        : view(lettersOf(volumes, files), files, destLetter), run(setup(copier, volumes))
+    {
+    }
+
+    HeadlessRunView view;
+    QObject window;
+    WizardFlags flags;
+    CopyRun run;
+
+private:
+    static QStringList lettersOf(Volumes& volumes, const QStringList& files)
+    {
+        QStringList entries;
+        for (const QString& f : files)
+            entries << volumes.toLetter(f);
+        return entries;
+    }
+    CopyRunSetup setup(FileCopier& copier, Volumes& volumes)
+    {
+        CopyRunSetup s;
+        s.view = &view;
+        s.window = &window;
+        s.flags = &flags;
+        s.copier = &copier;
+        s.volumes = &volumes;
+        return s;
+    }
 };
