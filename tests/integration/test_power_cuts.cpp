@@ -61,7 +61,7 @@ std::optional<QByteArray> readFile(const QString& path)
 
 // What a run copies, and what some of its names held on the stick before.
 struct Album {
-    QTemporaryDir dir{QStringLiteral("/var/tmp/kv-album-XXXXXX")};
+    QTemporaryDir dir{QStringLiteral("/var/tmp/kv-powercut-%1-album-XXXXXX").arg(getpid())};
     QStringList names, sources;
     QList<QByteArray> contents;
     QMap<QString, QByteArray> before;  // destination names that already held a file
@@ -216,6 +216,7 @@ protected:
     void SetUp() override
     {
         KV_REQUIRE_POWER_CUTS();
+        PowerCutStick::clearAfterEndedRuns();
         ASSERT_TRUE(work_.isValid());
         templateImage_ = work_.filePath(QStringLiteral("template.img"));
         QString why;
@@ -299,7 +300,7 @@ protected:
         EXPECT_EQ(rootNames, QStringList{kFolder});
     }
 
-    QTemporaryDir work_{QStringLiteral("/var/tmp/kv-powertest-XXXXXX")};
+    QTemporaryDir work_{QStringLiteral("/var/tmp/kv-powercut-%1-work-XXXXXX").arg(getpid())};
     QString templateImage_;
     Album album_;
     LinuxVolumes volumes_{[] {

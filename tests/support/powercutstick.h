@@ -6,9 +6,12 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QThread>
 
+#include <algorithm>
+#include <cerrno>
 #include <csignal>
 #include <functional>
 #include <gtest/gtest.h>
@@ -143,6 +146,42 @@ public:
         return recovered_.mount(kind_, mountPoint_, why);
     }
     const QString& checkOutput() const { return checkOutput_; }
+
+    // A test process that was killed leaves its sticks mounted and attached (its layer ends
+    // on its own). Removes exactly those of processes that are gone: their mounts, exFAT
+    // daemons, loop devices and folders.
+    static void clearAfterEndedRuns()
+    {
+        static const QRegularExpression owner(QStringLiteral("^(?:/media/kvpower-|/var/tmp/kv-powercut-)(\\d+)-"));
+        auto ended = [](const QString& path) {
+            const QRegularExpressionMatch m = owner.match(path);
+            const pid_t pid = m.hasMatch() ? m.captured(1).toInt() : 0;
+            return pid > 0 && pid != getpid() && ::kill(pid, 0) != 0 && errno == ESRCH;
+        };
+        QList<MountEntry> mounts = currentMounts();
+        // Deepest first: a stick mounted inside a folder of its run goes before that folder.
+        std::reverse(mounts.begin(), mounts.end());
+        for (const MountEntry& m : mounts) {
+            if (!ended(m.mountPoint))
+                continue;
+            const pid_t daemon = exfatDaemonServing(m.source, m.mountPoint);
+            runTool({"umount", "-l", m.mountPoint});
+            if (daemon > 0)
+                ::kill(daemon, SIGKILL);
+        }
+        for (const QString& dev : QDir(QStringLiteral("/sys/block")).entryList({QStringLiteral("loop*")})) {
+            QFile f(QStringLiteral("/sys/block/%1/loop/backing_file").arg(dev));
+            const QString backing = f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()).trimmed() : QString();
+            if (ended(backing))
+                runTool({"losetup", "-d", QStringLiteral("/dev/") + dev});
+        }
+        for (const QString& name : QDir(QStringLiteral("/media")).entryList({QStringLiteral("kvpower-*")}, QDir::Dirs))
+            if (ended(QStringLiteral("/media/") + name))
+                QDir(QStringLiteral("/media")).rmdir(name);
+        for (const QString& name : QDir(QStringLiteral("/var/tmp")).entryList({QStringLiteral("kv-powercut-*")}, QDir::Dirs))
+            if (ended(QStringLiteral("/var/tmp/") + name) && !isMounted(QStringLiteral("/var/tmp/") + name + QStringLiteral("/layer")))
+                QDir(QStringLiteral("/var/tmp/") + name).removeRecursively();
+    }
 
     // What this process's sticks still hold on the machine: mounts, loop devices and layer
     // processes left behind. Empty once every stick has gone.
