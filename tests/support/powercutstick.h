@@ -73,7 +73,7 @@ public:
     PowerCutStick(Kind kind, const QString& templateImage, const QString& mountName = QStringLiteral("stick"))
         : kind_(kind), mountPoint_(QStringLiteral("/media/kvpower-%1-%2").arg(getpid()).arg(mountName))
     {
-        image_ = dir_.path() + QStringLiteral("/stick.img");
+        image_ = dir_.path() + QStringLiteral("/kv-powercut-%1-stick.img").arg(getpid());
         layerDir_ = dir_.path() + QStringLiteral("/layer");
         QDir().mkpath(layerDir_);
         runTool({"cp", "--sparse=always", templateImage, image_});
@@ -101,7 +101,7 @@ public:
         if (!layer_.waitForStarted(5000) || !readLine(5000).startsWith("ready"))
             return fail(why, QStringLiteral("the power-cut layer did not start: ") +
                                  QString::fromLocal8Bit(layer_.readAllStandardError()));
-        return live_.attach(layerDir_ + QStringLiteral("/stick.img"), why) && live_.mount(kind_, mountPoint_, why);
+        return live_.attach(layerDir_ + '/' + QFileInfo(image_).fileName(), why) && live_.mount(kind_, mountPoint_, why);
     }
 
     // The power goes: what no flush reached is lost (seed 0), or a random half of it
@@ -152,10 +152,12 @@ public:
     // daemons, loop devices and folders.
     static void clearAfterEndedRuns()
     {
-        static const QRegularExpression owner(QStringLiteral("^(?:/media/kvpower-|/var/tmp/kv-powercut-)(\\d+)-"));
+        // The served image is named for its process too: the loop device of a layer that has
+        // gone reads it from the root ("/kv-powercut-123-stick.img").
+        static const QRegularExpression owner(QStringLiteral("^/media/kvpower-(\\d+)-|/kv-powercut-(\\d+)-"));
         auto ended = [](const QString& path) {
             const QRegularExpressionMatch m = owner.match(path);
-            const pid_t pid = m.hasMatch() ? m.captured(1).toInt() : 0;
+            const pid_t pid = m.hasMatch() ? (m.captured(1) + m.captured(2)).toInt() : 0;
             return pid > 0 && pid != getpid() && ::kill(pid, 0) != 0 && errno == ESRCH;
         };
         QList<MountEntry> mounts = currentMounts();
