@@ -309,13 +309,23 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "cannot mount %s\n", argv[2]);
         return 1;
     }
+    // SIGTERM, SIGINT and SIGHUP end the loop, so the mount goes with the process.
+    fuse_session* session = fuse_get_session(layer.fs);
+    fuse_set_signal_handlers(session);
     std::printf("ready\n");
     std::fflush(stdout);
-    std::thread controller(control);
+    std::thread(control).detach();
     // One request at a time: the loop driver's order is the order the cache sees.
     const int rc = fuse_loop(layer.fs);
+    {
+        // Nothing reaches the image any more, whatever ended the loop.
+        std::lock_guard<std::mutex> g(layer.lock);
+        layer.cut = true;
+    }
+    fuse_remove_signal_handlers(session);
     fuse_unmount(layer.fs);
-    controller.join();
     fuse_destroy(layer.fs);
-    return rc == 0 ? 0 : 1;
+    std::fflush(stdout);
+    // The command reader may still wait on its input.
+    _exit(rc == 0 ? 0 : 1);
 }
