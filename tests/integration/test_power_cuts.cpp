@@ -120,7 +120,7 @@ struct Outcome {
     bool cut = false;
     QString cutAnswer;
     int passedAtCut = 0;          // files the page had passed when the power went
-    bool completedAtCut = false;  // the run had reported completion
+    bool completedAtCut = false;  // the run had reported every file copied
     int notCopied = -1;
     qint64 ms = 0;
 };
@@ -141,7 +141,7 @@ Outcome copyFiles(LinuxVolumes& volumes, const QStringList& sources, const QStri
         if (out.cut || point.at == CutPoint::Never)
             return;
         out.passedAtCut = page.passed;
-        out.completedAtCut = page.notCopied >= 0;
+        out.completedAtCut = page.notCopied == 0;
         out.cut = stick->cut(point.seed, &out.cutAnswer);
         // The user gives up on a dead stick.
         flags.stopRequested = true;
