@@ -84,6 +84,13 @@ TEST_F(Shots, ReviewThatDoesNotFit)
     shot(QStringLiteral("4b-review-red"), "Frame4");
 }
 
+TEST_F(Shots, ALabelThatReversesItself)
+{
+    fp.volumes.drive(QLatin1Char('F'))->label = QStringLiteral("\u202Eevil");
+    form->showcontrol();
+    shot(QStringLiteral("7b-reversing-label-getdrive"), "Frame1");
+}
+
 TEST_F(Shots, AFileDraggedOverTheList)
 {
     toFrame3();

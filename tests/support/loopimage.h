@@ -79,7 +79,10 @@ class LoopImage {
 public:
     enum class Kind { Exfat, Fat, Ext4 };
 
-    LoopImage(Kind kind, const QString& label, int megabytes = 64, bool readOnly = false) : kind_(kind)
+    // mkfsOptions go to the file system's maker before the image ("-c", "128K").
+    LoopImage(Kind kind, const QString& label, int megabytes = 64, bool readOnly = false,
+              const QStringList& mkfsOptions = {})
+        : kind_(kind)
     {
         image_ = dir_.path() + QStringLiteral("/drive.img");
         QFile f(image_);
@@ -94,7 +97,7 @@ public:
         }
         if (label.isEmpty())
             mkfs.remove(mkfs.size() - 2, 2);
-        mkfs << image_;
+        mkfs << mkfsOptions << image_;
         if (!runTool(mkfs).ok())
             return;
         QStringList attach{"losetup", "-f", "--show"};
