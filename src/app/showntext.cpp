@@ -1,5 +1,7 @@
 #include "app/showntext.h"
 
+#include <algorithm>
+
 namespace {
 
 bool hiddenFormatting(char16_t c)
@@ -12,6 +14,13 @@ bool hiddenFormatting(char16_t c)
            || c == 0xFEFF;                                // zero width no-break space
 }
 
+bool standsIn(char16_t c)
+{
+    return c < 0x20 || c == 0x7F || hiddenFormatting(c);
+}
+
+const QString kOpen = QStringLiteral("<U+");
+
 }  // namespace
 
 QString shownText(const QString& outside)
@@ -21,11 +30,39 @@ QString shownText(const QString& outside)
     for (const QChar ch : outside) {
         const char16_t c = ch.unicode();
         // The code point in words, not a symbol: the control pictures are missing from many fonts.
-        if (c < 0x20 || c == 0x7F || hiddenFormatting(c))
-            out += QStringLiteral("<U+") + QString::number(uint(c), 16).toUpper().rightJustified(4, QLatin1Char('0'))
+        if (standsIn(c))
+            out += kOpen + QString::number(uint(c), 16).toUpper().rightJustified(4, QLatin1Char('0'))
                    + QLatin1Char('>');
         else
             out += ch;
+    }
+    return out;
+}
+
+QString nameFromShownText(const QString& boxText, const QString& original)
+{
+    if (boxText == shownText(original))
+        return original;
+    QString out;
+    out.reserve(boxText.size());
+    constexpr qsizetype kStandInLength = 8;  // "<U+202E>"
+    for (qsizetype i = 0; i < boxText.size();) {
+        if (boxText.mid(i, 3) == kOpen && i + kStandInLength <= boxText.size()
+            && boxText.at(i + kStandInLength - 1) == QLatin1Char('>')) {
+            const QString digits = boxText.mid(i + 3, 4);
+            const bool upperHex = std::all_of(digits.cbegin(), digits.cend(), [](QChar d) {
+                return (d >= QLatin1Char('0') && d <= QLatin1Char('9')) || (d >= QLatin1Char('A') && d <= QLatin1Char('F'));
+            });
+            const uint c = upperHex ? digits.toUInt(nullptr, 16) : 0x41;
+            // Only the exact form shownText writes: "<U+0041>" typed by hand stays text.
+            if (upperHex && standsIn(char16_t(c))) {
+                out += QChar(char16_t(c));
+                i += kStandInLength;
+                continue;
+            }
+        }
+        out += boxText.at(i);
+        ++i;
     }
     return out;
 }

@@ -1,5 +1,7 @@
 #include "configure/formatdialog_ui.h"
 
+#include "app/showntext.h"
+
 #include "devices/module2.h"
 #include "platform/cursor.h"
 #include "platform/dialogs.h"
@@ -64,7 +66,8 @@ FormatDialog::FormatDialog(const AppContext& context, const QString& root, QWidg
     fsNote_->setVisible(!missing.isEmpty());
     form->addRow(QString(), fsNote_);
 
-    labelEdit_ = new QLineEdit(drives.GetDriveName(root_), this);
+    labelBefore_ = drives.GetDriveName(root_);
+    labelEdit_ = new QLineEdit(shownText(labelBefore_), this);
     labelEdit_->setObjectName(QStringLiteral("volumeLabel"));
     form->addRow(QStringLiteral("Volume label:"), labelEdit_);
     labelNote_ = new QLabel(this);
@@ -120,11 +123,16 @@ QString FormatDialog::chosenFileSystem() const
     return fileSystem_->currentIndex() < 0 ? QString() : fileSystem_->currentData().toString();
 }
 
+QString FormatDialog::chosenLabel() const
+{
+    return nameFromShownText(labelEdit_->text(), labelBefore_);
+}
+
 void FormatDialog::checkLabel()
 {
     const FsRules* rules = fsRules(chosenFileSystem());
     QString why;
-    const bool ok = rules && rules->checkLabel(labelEdit_->text(), &why);
+    const bool ok = rules && rules->checkLabel(chosenLabel(), &why);
     labelNote_->setText(ok ? QString() : why);
     startButton_->setEnabled(ok && !busy_);
 }
@@ -144,7 +152,7 @@ void FormatDialog::start()
 
     Formatter::Options options;
     options.fileSystem = chosenFileSystem();
-    options.label = labelEdit_->text();
+    options.label = chosenLabel();
     options.quick = quick_->isChecked();
 
     busy_ = true;

@@ -30,6 +30,8 @@ protected:
 private:
     void checkLabel();
     QString chosenFileSystem() const;
+    // The label the box stands for (it shows stand-ins for hidden characters).
+    QString chosenLabel() const;
 
     AppContext ctx_;
     QString root_;
@@ -38,6 +40,7 @@ private:
     QLabel* capacity_ = nullptr;
     QComboBox* fileSystem_ = nullptr;
     QLabel* fsNote_ = nullptr;
+    QString labelBefore_;  // the drive's label when the dialog opened
     QLineEdit* labelEdit_ = nullptr;  // volumeLabel
     QLabel* labelNote_ = nullptr;
     QCheckBox* quick_ = nullptr;

@@ -153,7 +153,8 @@ QString GetDrivePage::selectedRoot() const
 
 QString GetDrivePage::nameBoxText() const
 {
-    return nameEdit_->text();
+    // The box shows stand-ins for the characters that would reverse or hide its text.
+    return nameFromShownText(nameEdit_->text(), driveName_);
 }
 
 QString GetDrivePage::title() const
@@ -195,7 +196,7 @@ void GetDrivePage::RefreshDrives()
         selectedLabel_->setText(QStringLiteral("Drive Selected: ") + shownText(name) + QStringLiteral(" (") + root
                                 + QLatin1Char(')'));
         driveName_ = name;
-        nameEdit_->setText(name);
+        nameEdit_->setText(shownText(name));
         testDrive();
         plugInCover_->hide();
     } else {
@@ -225,7 +226,7 @@ void GetDrivePage::SelectDrive()
     const QString name = drives_.GetDriveName(root);
     selectedLabel_->setText(QStringLiteral("Drive Selected: ") + shownText(name) + QStringLiteral(" (") + root
                             + QLatin1Char(')'));
-    nameEdit_->setText(name);
+    nameEdit_->setText(shownText(name));
     testDrive();
 }
 
@@ -251,7 +252,7 @@ void GetDrivePage::testDrive()
 
 void GetDrivePage::compareName()
 {
-    changeNameButton_->setEnabled(nameEdit_->text().compare(driveName_, Qt::CaseInsensitive) != 0);
+    changeNameButton_->setEnabled(nameBoxText().compare(driveName_, Qt::CaseInsensitive) != 0);
 }
 
 void GetDrivePage::ChangeDriveName()
@@ -262,12 +263,12 @@ void GetDrivePage::ChangeDriveName()
     if (nameEdit_->text().isEmpty()) {
         dialogs.message(window_, QStringLiteral("Error - No Name Set!"), QStringLiteral("Error!"),
                         Dialogs::Icon::Critical, Dialogs::Buttons::Ok);
-        nameEdit_->setText(driveName_);
+        nameEdit_->setText(shownText(driveName_));
         return;
     }
     if (root.isEmpty())
         return;
-    const QString wanted = nameEdit_->text();
+    const QString wanted = nameBoxText();
     if (wanted == drives_.GetDriveName(root))
         return;
     const auto answer = dialogs.message(window_, QStringLiteral("Change Drive name to ") + shownText(wanted) + QLatin1Char('?'),
@@ -280,7 +281,7 @@ void GetDrivePage::ChangeDriveName()
     if (position >= 0 && position < driveCombo_->count())
         driveCombo_->setCurrentIndex(position);  // a different entry runs SelectDrive through the picker
     changeRanSelect_ = false;
-    driveName_ = nameEdit_->text();
+    driveName_ = nameBoxText();
     changeNameButton_->setEnabled(false);
 }
 
@@ -299,7 +300,7 @@ void GetDrivePage::readinessCheck()
                         QStringLiteral("Error"), Dialogs::Icon::Exclamation, Dialogs::Buttons::Ok);
         return;
     }
-    if (nameEdit_->text() != driveName_) {
+    if (nameBoxText() != driveName_) {
         ChangeDriveName();
         return;
     }

@@ -50,6 +50,7 @@ public:
 
     // The text of the picker's selected entry; empty when nothing is selected.
     QString selectedRoot() const;
+    // The name the box holds (its stand-ins turned back into the characters they show).
     QString nameBoxText() const;
     QString driveName() const { return driveName_; }
     QString title() const;

@@ -78,11 +78,13 @@ FixedBytes Module2::DriveTotalBytes(const QString& root)
     return FixedBytes(c.sectorsPerCluster * c.totalClusters) * FixedBytes(c.bytesPerSector) * kFixedScale;
 }
 
-bool Module2::DriveFreeBytes(const QString& root, FixedBytes* free)
+bool Module2::DriveFreeBytes(const QString& root, FixedBytes* free, uint64_t* clusterBytes)
 {
     Volumes::ClusterFigures c;
     const bool ok = volumes_.clusterFigures(root, &c);
     *free = ok ? FixedBytes(c.sectorsPerCluster * c.freeClusters) * FixedBytes(c.bytesPerSector) * kFixedScale : 0;
+    if (clusterBytes)
+        *clusterBytes = ok ? c.sectorsPerCluster * c.bytesPerSector : 0;
     return ok;
 }
 

@@ -35,8 +35,9 @@ public:
     int CountDrives();
     FixedBytes DriveTotalBytes(const QString& root);
     FixedBytes DriveFreeBytes(const QString& root);
-    // True when the free space could be read (DriveFreeBytes gives 0 otherwise).
-    bool DriveFreeBytes(const QString& root, FixedBytes* free);
+    // True when the free space could be read (DriveFreeBytes gives 0 otherwise);
+    // clusterBytes, when given, gets the size of the drive's clusters (0 when unread).
+    bool DriveFreeBytes(const QString& root, FixedBytes* free, uint64_t* clusterBytes = nullptr);
     QString GetDriveName(const QString& root);
     // Shows "Name not set!" when the drive refuses the name.
     void SetDriveName(const QString& root, const QString& name, QWidget* owner = nullptr);

@@ -19,6 +19,7 @@
 #include <QListWidget>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QTimer>
 
 namespace {
 const QString kOverallAtStart = QStringLiteral("Overall progress: 0% Complete");
@@ -107,11 +108,11 @@ CopyRunPage::CopyRunPage(const AppContext& context, Config config, QWidget* wind
     overallBar_->setTextVisible(false);
     overallBar_->setGeometry(12, 168, 445, 16);
 
-    auto* openFolderButton = new QPushButton(QStringLiteral("Open folder"), fileCopyGroup);
-    openFolderButton->setObjectName(QStringLiteral("Command20"));
-    openFolderButton->setToolTip(QStringLiteral("Click to open the folder where the files are being moved to"));
-    openFolderButton->setIcon(QIcon(artFolderOpenIcon(16)));
-    openFolderButton->setGeometry(12, 188, 120, 24);
+    openFolder_ = new QPushButton(QStringLiteral("Open folder"), fileCopyGroup);
+    openFolder_->setObjectName(QStringLiteral("Command20"));
+    openFolder_->setToolTip(QStringLiteral("Click to open the folder where the files are being moved to"));
+    openFolder_->setIcon(QIcon(artFolderOpenIcon(16)));
+    openFolder_->setGeometry(12, 188, 120, 24);
 
     eject_ = new QPushButton(QStringLiteral("Eject"), fileCopyGroup);
     eject_->setObjectName(QStringLiteral("cmdEject"));
@@ -121,7 +122,15 @@ CopyRunPage::CopyRunPage(const AppContext& context, Config config, QWidget* wind
     eject_->setEnabled(false);
     ejector_ = new DriveEjector(ctx_, window_);
     connect(eject_, &QPushButton::clicked, this, &CopyRunPage::ejectDestination);
-    connect(ejector_, &DriveEjector::finished, this, [this](bool ejected) { eject_->setEnabled(!ejected); });
+    connect(ejector_, &DriveEjector::finished, this, [this](bool ejected) {
+        ejected_ = ejected;
+        showDriveControls();
+    });
+    // Asks only the drive map, never a drive: cheap enough for every tick.
+    driveWatch_ = new QTimer(this);
+    driveWatch_->setObjectName(QStringLiteral("tmrDriveWatch"));
+    driveWatch_->setInterval(200);
+    connect(driveWatch_, &QTimer::timeout, this, &CopyRunPage::showDriveControls);
 
     auto nav = [this](const QString& name, const QString& text, const QString& tip, int x) {
         return makeButton(box_, name, text, tip, QRect(x, 294, 85, 30));
@@ -134,7 +143,7 @@ CopyRunPage::CopyRunPage(const AppContext& context, Config config, QWidget* wind
     connect(back_, &QPushButton::clicked, this, &CopyRunPage::back);
     connect(exit_, &QPushButton::clicked, this, &CopyRunPage::exitClicked);
     connect(finish_, &QPushButton::clicked, this, [this] { if (config_.finish) config_.finish(); });
-    connect(openFolderButton, &QPushButton::clicked, this, &CopyRunPage::openFolder);
+    connect(openFolder_, &QPushButton::clicked, this, &CopyRunPage::openFolder);
 }
 
 QString CopyRunPage::title() const
@@ -144,7 +153,7 @@ QString CopyRunPage::title() const
 
 bool CopyRunPage::runInProgress() const
 {
-    return overallBar_->value() != overallBar_->maximum();
+    return !runEnded_;
 }
 
 bool CopyRunPage::finishEnabled() const
@@ -223,6 +232,15 @@ void CopyRunPage::ejectDestination()
         ejector_->eject(ejectRoot_);
 }
 
+void CopyRunPage::showDriveControls()
+{
+    Volumes& volumes = *ctx_.platform->volumes;
+    const QString root = destinationRoot();
+    openFolder_->setEnabled(!root.isEmpty() && volumes.driveType(root) != Volumes::NoRootDir);
+    eject_->setEnabled(runEnded_ && !ejected_ && !ejectRoot_.isEmpty()
+                       && volumes.driveType(ejectRoot_) == Volumes::Removable);
+}
+
 int CopyRunPage::entryCount() const
 {
     return config_.list->count();
@@ -243,10 +261,19 @@ QString CopyRunPage::destinationFolder() const
     return config_.destinationFolder ? config_.destinationFolder() : QString();
 }
 
+QString CopyRunPage::destinationRoot() const
+{
+    const QString folder = destinationFolder();
+    return folder.size() >= 2 ? folder.left(2).toUpper() + QLatin1Char('\\') : QString();
+}
+
 void CopyRunPage::begin(int count)
 {
     config_.list->list()->setCurrentRow(0);
-    eject_->setEnabled(false);
+    runEnded_ = false;
+    ejected_ = false;
+    showDriveControls();
+    driveWatch_->start();
     overallBar_->setValue(0);
     // A maximum of 0 would be a busy bar; Copy never starts an empty list anyway.
     overallBar_->setMaximum(qMax(count, 1));
@@ -286,14 +313,19 @@ void CopyRunPage::fileDone(int overallValue, int overallMaximum, const QString& 
 
 void CopyRunPage::completed(const RunReport& report, int notCopied, int count)
 {
-    currentFileBar_->setValue(currentFileBar_->maximum());
+    runEnded_ = true;
     if (notCopied <= 0) {
+        currentFileBar_->setValue(currentFileBar_->maximum());
         copyingLabel_->setText(QStringLiteral("File copy complete!"));
     } else {
-        // A run that lost files must not read as a complete one.
+        // A run that lost files must not read as a complete one, in words or on the bars.
+        const int copied = qBound(0, count - notCopied, count);
         copyingLabel_->setText(notCopiedText(notCopied, count));
-        overallLabel_->setText(QStringLiteral("Overall progress: ") + QString::number(count - notCopied)
+        overallLabel_->setText(QStringLiteral("Overall progress: ") + QString::number(copied)
                                + QStringLiteral(" of ") + QString::number(count) + QStringLiteral(" files copied"));
+        overallBar_->setValue(qMin(copied, overallBar_->maximum()));
+        currentFileBar_->setValue(0);
+        SetPP();
     }
     headingLabel_->setText(QStringLiteral("Press Finish to exit this wizard"));
     copyAnimation_->Stop();
@@ -303,10 +335,8 @@ void CopyRunPage::completed(const RunReport& report, int notCopied, int count)
     back_->setText(QStringLiteral("Recopy"));
     back_->setToolTip(QStringLiteral("Click to recopy your files"));
     exit_->setToolTip(config_.exitTooltipDone);
-    const QString folder = destinationFolder();
-    ejectRoot_ = folder.size() >= 2 ? folder.left(2).toUpper() + QLatin1Char('\\') : QString();
-    eject_->setEnabled(!ejectRoot_.isEmpty()
-                       && ctx_.platform->volumes->driveType(ejectRoot_) == Volumes::Removable);
+    ejectRoot_ = destinationRoot();
+    showDriveControls();
     if (!report.text.isEmpty())
         ctx_.platform->dialogs->detailedMessage(window_, report.text, report.title,
                                                 report.failed ? Dialogs::Icon::Critical : Dialogs::Icon::Information,
@@ -315,6 +345,7 @@ void CopyRunPage::completed(const RunReport& report, int notCopied, int count)
 
 void CopyRunPage::stopped()
 {
+    driveWatch_->stop();
     if (config_.backToReview)
         config_.backToReview();
     overallBar_->setValue(0);

@@ -12,6 +12,7 @@ class QGroupBox;
 class QLabel;
 class QProgressBar;
 class QPushButton;
+class QTimer;
 
 // The copying page (objectName "Frame7") of both copy wizards and the window's
 // side of the copy run: heading Label28, group Frame9 with the animation m, the
@@ -20,9 +21,11 @@ class QPushButton;
 // Back and Finish are configurable). Once a run has ended, cmdEject ejects the
 // removable drive it copied to.
 //
-// A run is in progress exactly while p2's value differs from its maximum. During
-// a run the buttons only ask and set the window's WizardFlags; the run acts on
-// them before the next file.
+// A run is in progress from its start until it completes or stops. During a run
+// the buttons only ask and set the window's WizardFlags; the run acts on them
+// before the next file. Open folder and Eject are offered only while the drive
+// they act on is there: a stick pulled disables them, and back at its letter it
+// enables them again.
 class CopyRunPage : public QFrame, private CopyRunView {
     Q_OBJECT
 public:
@@ -61,6 +64,10 @@ private:
     void openFolder();
     void ejectDestination();
     bool askStop();
+    // Open folder and Eject as the drives are now.
+    void showDriveControls();
+    // "F:\" of the destination folder; empty when it has none.
+    QString destinationRoot() const;
 
     // CopyRunView
     int entryCount() const override;
@@ -92,7 +99,11 @@ private:
     QPushButton* finish_ = nullptr;
     QPushButton* exit_ = nullptr;
     QPushButton* eject_ = nullptr;
+    QPushButton* openFolder_ = nullptr;  // Command20
+    QTimer* driveWatch_ = nullptr;
     QLabel* stallNotice_ = nullptr;  // shown while the drive does not answer
     DriveEjector* ejector_ = nullptr;
     QString ejectRoot_;  // the drive the last completed run copied to
+    bool runEnded_ = false;  // the last run completed (a stopped run counts as never ended)
+    bool ejected_ = false;   // ejectRoot_ was ejected since
 };

@@ -6,6 +6,7 @@
 #include "devices/getdrivepage_ui.h"
 #include "platform/dialogs.h"
 #include "platform/platform.h"
+#include "transfer/copylistpage_ui.h"
 
 #include <QCloseEvent>
 #include <QPointer>
@@ -138,10 +139,10 @@ void CopyWizard::copyListNext()
     f.count = copyListPage_->count();
     f.listTotalBytes = copyListPage_->listTotalBytes();
     f.listSizeText = copyListPage_->listSizeText();
+    for (const CopyListModel::Entry& e : copyListPage_->model().entries())
+        f.files.append({e.letter.section(QLatin1Char('\\'), -1), e.size});
     f.driveRoot = drivePage_->selectedRoot();
     f.driveName = drivePage_->nameBoxText();
-    for (const CopyListModel::Entry& e : copyListPage_->model().entries())
-        f.fileSizes.append(e.size);
     completeReviewFacts(f);
     if (reviewPage_->fill(f))
         stack_.show(reviewPage_);

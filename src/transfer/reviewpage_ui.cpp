@@ -5,6 +5,7 @@
 
 #include "controls/artwork_ui.h"
 #include "devices/getdrivepage_ui.h"
+#include "transfer/listsummary.h"
 #include "platform/dialogs.h"
 #include "platform/platform.h"
 #include "platform/volumes.h"
@@ -143,24 +144,30 @@ bool ReviewPage::fill(const Facts& f)
         return false;
     }
     FixedBytes free = 0;
-    fitKnown_ = drives_.DriveFreeBytes(f.freeRoot, &free);
-    if (fitKnown_)
-        setTextColour(requiredLabel_, f.listTotalBytes > free ? kRed : kWhite);
-    else
-        setTextColour(requiredLabel_, kUnknown);
+    uint64_t clusterBytes = 0;
+    QString required = f.listSizeText;
+    fit_ = Fit::Unknown;
+    if (drives_.DriveFreeBytes(f.freeRoot, &free, &clusterBytes)) {
+        // The drive gives every file whole clusters: 700 files of 1 KB take 700 clusters.
+        const FixedBytes needed =
+            spaceNeeded(f.files, clusterBytes, ctx_.platform->formatter->currentFileSystem(f.freeRoot));
+        fit_ = needed > free ? Fit::TooBig : Fit::Fits;
+        required = listSummary(f.count, needed).sizeText;
+    }
+    setTextColour(requiredLabel_, fit_ == Fit::TooBig ? kRed : fit_ == Fit::Fits ? kWhite : kUnknown);
     count_ = f.count;
     QString fileSystem;
     const uint64_t largest = ctx_.platform->volumes->largestFile(f.freeRoot, &fileSystem);
-    tooLarge_ = largest == 0 ? 0 : int(std::count_if(f.fileSizes.cbegin(), f.fileSizes.cend(), [&](qint64 size) {
-        return uint64_t(size) > largest;
+    tooLarge_ = largest == 0 ? 0 : int(std::count_if(f.files.cbegin(), f.files.cend(), [&](const FileToPlace& file) {
+        return uint64_t(file.size) > largest;
     }));
 
-    requiredLabel_->setText(QStringLiteral("Drive Space Required: ") + f.listSizeText);
+    requiredLabel_->setText(QStringLiteral("Drive Space Required: ") + required);
     driveLabel_->setText(QStringLiteral("Drive: ") + f.driveRoot);
     nameLabel_->setText(QStringLiteral("Name: ") + shownText(f.driveName));
     sizeLabel_->setText(QStringLiteral("Size: ") + drives_.sizeOfDrive(f.chosenDrive));
     availableLabel_->setText(QStringLiteral("Avaliable Space: ")
-                             + (fitKnown_ ? drives_.spaceLeftOn(f.freeRoot) : QStringLiteral("cannot be read")));
+                             + (fitKnown() ? drives_.spaceLeftOn(f.freeRoot) : QStringLiteral("cannot be read")));
     destinationLabel_->setText(f.destinationLine);
     countLabel_->setText(QStringLiteral("Number of files to copy: ") + QString::number(f.count));
     tooLargeLabel_->setText(tooLargeText(tooLarge_, largest, fileSystem));
@@ -175,11 +182,11 @@ bool ReviewPage::checkCopy()
         dialogs.message(window_, text, QStringLiteral("Copy Error!"), Dialogs::Icon::Critical, Dialogs::Buttons::Ok);
         return false;
     };
-    if (fitColour() == kRed)
+    if (fit_ == Fit::TooBig)
         return refuse(QStringLiteral("You do not have enough disk space! Please check files!"));
     if (count_ <= 0)
         return refuse(QStringLiteral("You do not have any files! Please go back and add some!"));
-    if (!fitKnown_)
+    if (fit_ == Fit::Unknown)
         return refuse(QStringLiteral("The free space of the drive could not be read, so the wizard cannot tell "
                                      "whether your files fit! Please check the drive and go back to try again."));
     return true;

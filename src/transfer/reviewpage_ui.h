@@ -1,6 +1,7 @@
 #pragma once
 #include "app/links.h"
 #include "devices/module2.h"
+#include "transfer/spaceneeded.h"
 
 #include <QColor>
 #include <QFrame>
@@ -13,9 +14,10 @@ class QPushButton;
 // The review page (objectName "Frame4") of both copy wizards: "Drive Details"
 // (Frame6: Label16 name, Label15 drive, Label14 size) and "Files to Copy Details"
 // (Frame5: Label18 destination, Label17 count, Label13 free space, Label10 space
-// required). Label10's text colour is the fit result that Copy (Command23) reads:
-// red does not fit, white fits. When the free space cannot be read no fit result
-// is shown and Copy is refused.
+// required). The space required is what the files take on the destination drive
+// (whole clusters, and their folder entries); Label10's text colour shows the fit
+// that Copy (Command23) acts on: red does not fit, white fits. When the free space
+// cannot be read no fit result is shown and Copy is refused.
 class ReviewPage : public QFrame {
     Q_OBJECT
 public:
@@ -34,12 +36,12 @@ public:
         int count = 0;
         FixedBytes listTotalBytes = 0;
         QString listSizeText;
+        QList<FileToPlace> files;  // the list's entries as named on the destination
         QString driveRoot;        // "Drive: " (the picker's selected root)
         QString driveName;        // "Name: " (the drive name box)
         QString chosenDrive;      // whose size "Size: " shows
         QString freeRoot;         // whose free space decides the fit and shows after "Avaliable Space: "
         QString destinationLine;  // copied whole: "Destination: F:\Music"
-        QList<qint64> fileSizes;  // of each entry, as counted when listed
     };
 
     static const QColor kRed;
@@ -55,7 +57,7 @@ public:
 
     // Label10's colour as Copy reads it.
     QColor fitColour() const;
-    bool fitKnown() const { return fitKnown_; }
+    bool fitKnown() const { return fit_ != Fit::Unknown; }
     // Files of the list too large for the destination drive's file system.
     int tooLarge() const { return tooLarge_; }
     QString title() const;
@@ -66,7 +68,8 @@ private:
     QWidget* window_;
     Module2 drives_;
     int count_ = 0;
-    bool fitKnown_ = false;
+    enum class Fit { Unknown, Fits, TooBig };
+    Fit fit_ = Fit::Unknown;
     int tooLarge_ = 0;
 
     QGroupBox* box_ = nullptr;

@@ -26,3 +26,28 @@ TEST(ShownText, EveryCharacterThatHidesOrReordersTextShowsAsItself)
     for (const Case& c : cases)
         EXPECT_EQ(shownText(c.outside).toStdString(), c.shown.toStdString()) << c.what;
 }
+
+TEST(ShownText, AnEditedBoxGivesTheNameItStandsFor)
+{
+    const QString evil = QStringLiteral("\u202Eevil");
+    struct Case {
+        const char* what;
+        QString box, original, name;
+    } cases[] = {
+        {"left alone: the name as it was", QStringLiteral("<U+202E>evil"), evil, evil},
+        {"left alone, a name that holds stand-in text itself", QStringLiteral("a<U+202E>b"),
+         QStringLiteral("a<U+202E>b"), QStringLiteral("a<U+202E>b")},
+        {"typed after a stand-in: the character, never its stand-in", QStringLiteral("<U+202E>evil2"), evil,
+         QStringLiteral("\u202Eevil2")},
+        {"a control in the middle", QStringLiteral("a<U+000A>b!"), QStringLiteral("a\nb"), QStringLiteral("a\nb!")},
+        {"typed anew", QStringLiteral("MUSIC"), evil, QStringLiteral("MUSIC")},
+        {"a stand-in removed", QStringLiteral("evil"), evil, QStringLiteral("evil")},
+        {"a code point that is never stood in for stays text", QStringLiteral("<U+0041>x"), evil,
+         QStringLiteral("<U+0041>x")},
+        {"not the form stand-ins take", QStringLiteral("<U+202e>x <U+202E <u+202E>"), evil,
+         QStringLiteral("<U+202e>x <U+202E <u+202E>")},
+        {"cut short at the end", QStringLiteral("x<U+202E"), evil, QStringLiteral("x<U+202E")},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(nameFromShownText(c.box, c.original).toStdString(), c.name.toStdString()) << c.what;
+}

@@ -234,9 +234,9 @@ TEST_F(Form4Test, FormatIsShownWorkingAndThePageIsReadAgainAfterwards)
 class FormatDialogTest : public Form4Test {
 protected:
     FormatDialog* dialog = nullptr;
-    void openDialog()
+    void openDialog(const QString& label = QStringLiteral("STICK"))
     {
-        stick('F', "STICK");
+        stick('F', label);
         open();
         dialog = new FormatDialog(AppContext{&fp.platform, &mainLink, &waitLink}, QStringLiteral("F:\\"), form);
         dialog->show();
@@ -331,4 +331,30 @@ TEST_F(FormatDialogTest, DecliningFormatsNothingAndAFailureIsTold)
     EXPECT_EQ(formatter.calls.size(), 1);
     EXPECT_FALSE(dialog->formatted());
     EXPECT_TRUE(part<QPushButton>("closeButton")->isEnabled());
+}
+
+TEST_F(FormatDialogTest, ALabelThatReversesItselfShowsItsStandInsAndIsKeptAsItWas)
+{
+    const QString evil = QStringLiteral("\u202Eevil");
+    formatter.current[QStringLiteral("F:\\")] = QStringLiteral("exfat");
+    auto formatWith = [&] {
+        fp.dialogs.expectMessage("Every file on drive F:\\ will be erased. Format the drive now?", "Format F:\\",
+                                 Icon::Question, Buttons::YesNo, Answer::Yes);
+        fp.dialogs.expectMessage("Drive F:\\ has been formatted.", "Format F:\\", Icon::Information, Buttons::Ok,
+                                 Answer::Ok);
+        part<QPushButton>("startButton")->click();
+        fp.dialogs.verifyAllUsed();
+    };
+    openDialog(evil);
+    auto* label = part<QLineEdit>("volumeLabel");
+    EXPECT_EQ(label->text(), QStringLiteral("<U+202E>evil"));
+    formatWith();
+    ASSERT_EQ(formatter.calls.size(), 1);
+    EXPECT_EQ(formatter.calls[0].options.label, evil) << "left alone: the label the drive had";
+
+    label->end(false);
+    QTest::keyClicks(label, QStringLiteral("2"));
+    formatWith();
+    ASSERT_EQ(formatter.calls.size(), 2);
+    EXPECT_EQ(formatter.calls[1].options.label, QStringLiteral("\u202Eevil2")) << "the character, never its stand-in";
 }

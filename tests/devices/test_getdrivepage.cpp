@@ -398,3 +398,44 @@ TEST_F(GetDrivePageTest, ExitAndBackAndRefresh)
     EXPECT_EQ(entries(), (QStringList{"D:\\", "E:\\"}));
     EXPECT_EQ(text("Label3"), QStringLiteral("Drive Selected: NEW (D:\\)"));
 }
+
+TEST_F(GetDrivePageTest, ALabelThatReversesItselfShowsItsStandInsAndIsRenamedAsTyped)
+{
+    const QString evil = QStringLiteral("\u202Eevil");
+    stick('E', evil);
+    open();
+    EXPECT_EQ(nameBox()->text(), QStringLiteral("<U+202E>evil"));
+    EXPECT_EQ(text("Label3"), QStringLiteral("Drive Selected: <U+202E>evil (E:\\)"));
+    EXPECT_FALSE(button("Command6")->isEnabled());
+
+    // Left alone, the label is the drive's own: Change writes nothing, Next asks nothing.
+    QTest::mouseClick(nameBox(), Qt::LeftButton);
+    button("Command6")->click();
+    EXPECT_TRUE(fp.volumes.setLabelCalls.isEmpty());
+    EXPECT_EQ(page->nameBoxText(), evil);
+    button("Command3")->click();
+    EXPECT_EQ(nexts, QStringList{"E:\\"});
+    fp.dialogs.verifyAllUsed();
+
+    // Typed on after the stand-in: the character it stands for is written, never its stand-in.
+    nameBox()->end(false);
+    QTest::keyClicks(nameBox(), QStringLiteral("2"));
+    EXPECT_TRUE(button("Command6")->isEnabled());
+    expectBox("Change Drive name to <U+202E>evil2?", "Change Name on Drive E:\\", Icon::None, Buttons::YesNo,
+              Answer::Yes);
+    button("Command6")->click();
+    ASSERT_EQ(fp.volumes.setLabelCalls.size(), 1);
+    EXPECT_EQ(fp.volumes.setLabelCalls[0], qMakePair(QStringLiteral("E:\\"), QStringLiteral("\u202Eevil2")));
+    EXPECT_EQ(nameBox()->text(), QStringLiteral("<U+202E>evil2"));
+    EXPECT_EQ(page->driveName(), QStringLiteral("\u202Eevil2"));
+    EXPECT_FALSE(button("Command6")->isEnabled());
+
+    // A name typed anew is written as typed.
+    typeName(QStringLiteral("<U+0041> live"));
+    expectBox("Change Drive name to <U+0041> live?", "Change Name on Drive E:\\", Icon::None, Buttons::YesNo,
+              Answer::Yes);
+    button("Command6")->click();
+    ASSERT_EQ(fp.volumes.setLabelCalls.size(), 2);
+    EXPECT_EQ(fp.volumes.setLabelCalls[1].second, QStringLiteral("<U+0041> live"));
+    fp.dialogs.verifyAllUsed();
+}

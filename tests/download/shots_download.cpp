@@ -96,6 +96,13 @@ TEST_F(Shots, ReviewOfAFileFat32CannotHold)
     shot(QStringLiteral("4c-review-too-large-for-fat32"), "Frame4");
 }
 
+TEST_F(Shots, ALabelThatReversesItself)
+{
+    fp.volumes.drive(QLatin1Char('F'))->label = QStringLiteral("\u202Eevil");
+    form->showcontrol();
+    shot(QStringLiteral("7b-reversing-label-getdrive"), "Frame1");
+}
+
 TEST_F(Shots, AFileDraggedOverTheList)
 {
     toFrame3();

@@ -1,6 +1,10 @@
 // A download that meets a fault half-way, on sticks this test makes and removes.
 #include "download/form1_ui.h"
 #include "e2efixture.h"
+#include "transfer/reviewpage_ui.h"
+
+#include <QProgressBar>
+#include <iostream>
 
 namespace {
 
@@ -244,4 +248,111 @@ TEST(Faults, SourceTruncatedDuringItsCopy)
     EXPECT_EQ(QFileInfo(src.paths[1]).size(), 1 << 20) << "the source is left as the other program made it";
     src.expectUntouched({0, 2});
     prog.dialogs.verifyAllUsed();
+}
+
+// Every file takes whole clusters: on a stick of 128 KiB clusters, 700 files of 1 KiB
+// need some 88 MB, though their bytes come to 700 KB.
+TEST(Faults, SmallFilesOnLargeClustersAreFoundNotToFitBeforeCopying)
+{
+    KV_REQUIRE_LOOP_DEVICES();
+    LoopImage img(LoopImage::Kind::Exfat, QStringLiteral("KVCLUSTER"), 64, false, {"-c", "128K"});
+    ASSERT_TRUE(img.attached());
+    ASSERT_TRUE(img.mount(QStringLiteral("kv-e2e-clusters")));
+    const struct statvfs st = statOf(img.mountPoint());
+    ASSERT_EQ(st.f_frsize, 128u * 1024u);
+    QTemporaryDir pc{QStringLiteral("/var/tmp/korvane-e2e-clusters-XXXXXX")};
+    QStringList sources;
+    for (int i = 0; i < 700; ++i) {
+        sources << pc.filePath(QStringLiteral("t%1.mp3").arg(i, 3, 10, QLatin1Char('0')));
+        ASSERT_TRUE(writeWhole(sources.last(), QByteArray(1024, char('a' + i % 26))));
+    }
+    RealProgram prog;
+    const QString root = prog.letterOf(img.mountPoint());
+    ASSERT_EQ(root.size(), 3);
+    QPointer<Form1> form = downloadToReview<Form1>(prog, root, img.mountPoint(), {}, sources);
+    ASSERT_TRUE(form);
+
+    EXPECT_EQ(textOf(form, "Label20"), QStringLiteral("700 files - 1 MB")) << "the list counts bytes";
+    // 700 clusters of data, and one for the 700 names' 2,100 folder entries.
+    EXPECT_EQ(textOf(form, "Label10"), QStringLiteral("Drive Space Required: 88 MB"));
+    EXPECT_EQ(textOf(form, "Label13"), QStringLiteral("Avaliable Space: 62 MB"));
+    auto* review = part<ReviewPage>(form, "Frame4");
+    ASSERT_TRUE(review);
+    EXPECT_EQ(review->fitColour(), ReviewPage::kRed);
+
+    prog.dialogs.expectMessage(QStringLiteral("You do not have enough disk space! Please check files!"),
+                               QStringLiteral("Copy Error!"), Icon::Critical, Buttons::Ok, Answer::Ok);
+    press(form, "Command23");
+    EXPECT_EQ(pageOf(form.data()), QStringLiteral("Frame4"));
+    EXPECT_EQ(prog.copier.calls, 0) << "nothing was copied";
+    EXPECT_EQ(treeOf(img.mountPoint()), QStringList{});
+    prog.dialogs.verifyAllUsed();
+}
+
+// A stick pulled during the first file of twelve: what needs the drive is offered no
+// more, and the bars say what the words say.
+TEST(Faults, AfterAStickIsPulledTheCopyingPageOffersNothingThatNeedsIt)
+{
+    KV_REQUIRE_LOOP_DEVICES();
+    LoopImage img(LoopImage::Kind::Exfat, QStringLiteral("KVGONE"), 64);
+    ASSERT_TRUE(img.attached());
+    ASSERT_TRUE(img.mount(QStringLiteral("kv-e2e-gone")));
+    const QString mountPoint = img.mountPoint();
+    QTemporaryDir pc{QStringLiteral("/var/tmp/korvane-e2e-gone-XXXXXX")};
+    QStringList sources;
+    for (int i = 0; i < 12; ++i) {
+        sources << pc.filePath(QStringLiteral("track%1.mp3").arg(i + 1, 2, 10, QLatin1Char('0')));
+        // The first is big enough to be reported on while it is copied.
+        ASSERT_TRUE(writeWhole(sources.last(), randomBytes(i == 0 ? 16 << 20 : 64 << 10)));
+    }
+    RealProgram prog;
+    const QString root = prog.letterOf(mountPoint);
+    ASSERT_EQ(root.size(), 3);
+    QPointer<Form1> form = downloadToReview<Form1>(prog, root, mountPoint, QStringLiteral("Music"), sources);
+    ASSERT_TRUE(form);
+
+    prog.copier.faultAtFile = 0;
+    bool pulled = false;
+    prog.copier.fault = [&] { pulled = img.killFuseDaemon() && runTool({"umount", "-l", mountPoint}).ok(); };
+    QStringList lines;
+    for (int i = 0; i < 5; ++i)
+        lines << prog.volumes->toLetter(sources[i])
+                     + (i == 0 ? QStringLiteral(": The drive was removed.")
+                               : QStringLiteral(": The destination drive cannot be found."));
+    prog.dialogs.expectMessage(copyReport(lines).replace(QStringLiteral("5 files"), QStringLiteral("12 files"))
+                                   + QStringLiteral("\n(and 7 more)"),
+                               QStringLiteral("19"), Icon::Critical, Buttons::Ok, Answer::Ok);
+    press(form, "Command23");
+    ASSERT_TRUE(pulled) << "the stick was pulled during the first file";
+    prog.dialogs.verifyAllUsed();
+
+    ASSERT_EQ(pageOf(form.data()), QStringLiteral("Frame7"));
+    EXPECT_EQ(textOf(form, "Label23"), QStringLiteral("12 of 12 files were not copied."));
+    EXPECT_EQ(textOf(form, "Label22"), QStringLiteral("Overall progress: 0 of 12 files copied"));
+    EXPECT_EQ(textOf(form, "Label21"), QStringLiteral("Current File: 0% Complete"));
+    auto* overall = part<QProgressBar>(form, "p2");
+    auto* current = part<QProgressBar>(form, "p3");
+    ASSERT_TRUE(overall && current);
+    EXPECT_EQ(overall->value(), 0);
+    EXPECT_EQ(overall->maximum(), 12);
+    EXPECT_EQ(current->value(), 0);
+    auto* openFolder = part<QPushButton>(form, "Command20");
+    auto* eject = part<QPushButton>(form, "cmdEject");
+    ASSERT_TRUE(openFolder && eject);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !openFolder->isEnabled(); }, 2000)) << "Open folder needs the drive";
+    EXPECT_FALSE(eject->isEnabled());
+    EXPECT_TRUE(part<QPushButton>(form, "Command9")->isEnabled()) << "Finish needs no drive";
+    EXPECT_TRUE(part<QPushButton>(form, "Command5")->isEnabled()) << "nor does Recopy, which goes back to the review";
+
+    // Plugged in again: at the same letter, the folder and the drive are there to act on.
+    ASSERT_TRUE(img.mount(QStringLiteral("kv-e2e-gone-again")));
+    QString again;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return (again = prog.letterOf(img.mountPoint())).size() == 3; }, 5000));
+    if (again == root) {
+        EXPECT_TRUE(QTest::qWaitFor([&] { return openFolder->isEnabled() && eject->isEnabled(); }, 3000));
+    } else {
+        // Another stick took the letter meanwhile: this one is not the destination any more.
+        std::cout << "[ NOTE ] the stick came back at " << again.toStdString() << ", not " << root.toStdString() << "\n";
+    }
+    QDir().rmdir(mountPoint);
 }

@@ -54,13 +54,35 @@ inline QStringList mountPointsOf(const QString& device)
     return points;
 }
 
+// The mount.exfat-fuse process serving exactly this device at exactly this folder, or 0.
+inline pid_t exfatDaemonServing(const QString& device, const QString& mountPoint)
+{
+    // The tool may have been started by its full path.
+    const QByteArray args = QByteArray(1, '\0') + device.toUtf8() + '\0' + mountPoint.toUtf8() + '\0';
+    for (const QString& pid : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
+        bool numeric = false;
+        const pid_t n = pid.toInt(&numeric);
+        QFile cmd(QStringLiteral("/proc/%1/cmdline").arg(pid));
+        if (!numeric || !cmd.open(QIODevice::ReadOnly))
+            continue;
+        const QByteArray line = cmd.readAll();
+        const qsizetype end = line.indexOf('\0');
+        if (end > 0 && line.mid(end) == args && line.left(end).split('/').last() == "mount.exfat-fuse")
+            return n;
+    }
+    return 0;
+}
+
 // An image file attached to a loop device and mounted under /media, all made by
 // the test and removed again by exactly the names it made.
 class LoopImage {
 public:
     enum class Kind { Exfat, Fat, Ext4 };
 
-    LoopImage(Kind kind, const QString& label, int megabytes = 64, bool readOnly = false) : kind_(kind)
+    // mkfsOptions go to the file system's maker before the image ("-c", "128K").
+    LoopImage(Kind kind, const QString& label, int megabytes = 64, bool readOnly = false,
+              const QStringList& mkfsOptions = {})
+        : kind_(kind)
     {
         image_ = dir_.path() + QStringLiteral("/drive.img");
         QFile f(image_);
@@ -75,7 +97,7 @@ public:
         }
         if (label.isEmpty())
             mkfs.remove(mkfs.size() - 2, 2);
-        mkfs << image_;
+        mkfs << mkfsOptions << image_;
         if (!runTool(mkfs).ok())
             return;
         QStringList attach{"losetup", "-f", "--show"};
@@ -149,22 +171,7 @@ public:
     // folder only), or 0.
     pid_t fuseDaemon() const
     {
-        if (kind_ != Kind::Exfat || mountPoint_.isEmpty())
-            return 0;
-        // The tool may have been started by its full path.
-        const QByteArray args = QByteArray(1, '\0') + device_.toUtf8() + '\0' + mountPoint_.toUtf8() + '\0';
-        for (const QString& pid : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
-            bool numeric = false;
-            const pid_t n = pid.toInt(&numeric);
-            QFile cmd(QStringLiteral("/proc/%1/cmdline").arg(pid));
-            if (!numeric || !cmd.open(QIODevice::ReadOnly))
-                continue;
-            const QByteArray line = cmd.readAll();
-            const qsizetype end = line.indexOf('\0');
-            if (end > 0 && line.mid(end) == args && line.left(end).split('/').last() == "mount.exfat-fuse")
-                return n;
-        }
-        return 0;
+        return kind_ == Kind::Exfat && !mountPoint_.isEmpty() ? exfatDaemonServing(device_, mountPoint_) : 0;
     }
 
     // What a stick pulled out mid-write looks like to a writer: every later call on

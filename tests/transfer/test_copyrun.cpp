@@ -605,3 +605,25 @@ TEST_F(CopyRunTest, TheRunNamesFilesAsShownAndKeepsTheStickBounded)
 }
 
 }  // namespace
+
+// The page follows the destination drive after a run: gone, nothing that needs it is
+// offered; back at its letter, both are offered again.
+TEST_F(CopyRunTest, OpenFolderAndEjectFollowTheDestinationDrive)
+{
+    toReview({a, b}, QStringLiteral("Dest"));
+    click("Command23");
+    auto* openFolder = w<QPushButton>("Command20");
+    auto* eject = w<QPushButton>("cmdEject");
+    ASSERT_TRUE(openFolder->isEnabled());
+    ASSERT_TRUE(eject->isEnabled());
+
+    const FakeVolumes::Drive stickDrive = *fp.volumes.drive(QLatin1Char('F'));
+    fp.volumes.remove(QLatin1Char('F'));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !openFolder->isEnabled() && !eject->isEnabled(); }, 2000));
+    EXPECT_EQ(text("Label23"), QStringLiteral("File copy complete!")) << "what was copied stays told";
+    EXPECT_TRUE(w<QPushButton>("Command9")->isEnabled());
+
+    fp.volumes.add(QLatin1Char('F'), stickDrive);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return openFolder->isEnabled() && eject->isEnabled(); }, 2000));
+    fp.dialogs.verifyAllUsed();
+}

@@ -42,7 +42,9 @@ TEST_F(ReviewTest, TextsWordForWord)
     EXPECT_EQ(text("Label13"), QStringLiteral("Avaliable Space: 512 MB"));
     EXPECT_EQ(text("Label18"), QStringLiteral("Destination: F:\\Music"));
     EXPECT_EQ(text("Label17"), QStringLiteral("Number of files to copy: 3"));
-    EXPECT_EQ(text("Label10"), QStringLiteral("Drive Space Required: 1 KB"));
+    // The list counts bytes; the drive gives each file a whole 4096-byte cluster.
+    EXPECT_EQ(text("Label20"), QStringLiteral("3 files - 1 KB"));
+    EXPECT_EQ(text("Label10"), QStringLiteral("Drive Space Required: 12 KB"));
     EXPECT_EQ(review()->fitColour(), ReviewPage::kWhite);
     EXPECT_EQ(w<QPushButton>("Command23")->text(), QStringLiteral("Copy"));
     EXPECT_EQ(w<QPushButton>("Command23")->toolTip(), QStringLiteral("Start Copying files"));
@@ -50,12 +52,13 @@ TEST_F(ReviewTest, TextsWordForWord)
 
 TEST_F(ReviewTest, FitRuleAtEqualOneByteOverAndAfterRemovingFiles)
 {
-    // Free space is counted in whole 4096-byte clusters.
+    // Free space is counted in whole 4096-byte clusters, and so is every file.
     setFree(8192);
     toFrame3();
-    addFiles({source(QStringLiteral("a.bin"), QByteArray(4000, 'a')), source(QStringLiteral("b.bin"), QByteArray(4193, 'b'))});
+    addFiles({source(QStringLiteral("a.bin"), QByteArray(4000, 'a')), source(QStringLiteral("b.bin"), QByteArray(4097, 'b'))});
     click("Command13");
-    EXPECT_EQ(review()->fitColour(), ReviewPage::kRed) << "one byte over";
+    EXPECT_EQ(review()->fitColour(), ReviewPage::kRed) << "one byte over a cluster";
+    EXPECT_EQ(text("Label10"), QStringLiteral("Drive Space Required: 12 KB"));
     fp.dialogs.expectMessage(QStringLiteral("You do not have enough disk space! Please check files!"),
                              QStringLiteral("Copy Error!"), Icon::Critical, Buttons::Ok, Answer::Ok);
     click("Command23");
@@ -64,13 +67,37 @@ TEST_F(ReviewTest, FitRuleAtEqualOneByteOverAndAfterRemovingFiles)
     click("Command24");
     list()->setCurrentRow(1);
     click("Command17");
-    addFiles({source(QStringLiteral("c.bin"), QByteArray(4192, 'c'))});
-    ASSERT_EQ(form->listTotalBytes(), toFixed(8192));
+    addFiles({source(QStringLiteral("c.bin"), QByteArray(4096, 'c'))});
+    ASSERT_EQ(form->listTotalBytes(), toFixed(8096));
     click("Command13");
     EXPECT_EQ(review()->fitColour(), ReviewPage::kWhite) << "equal fits";
+    EXPECT_EQ(text("Label10"), QStringLiteral("Drive Space Required: 8 KB"));
     click("Command23");
     EXPECT_EQ(page(), QStringLiteral("Frame7"));
     EXPECT_EQ(copier.calls.size(), 2);
+}
+
+TEST_F(ReviewTest, ManySmallFilesDoNotFitWhereTheirBytesWould)
+{
+    // 20 files of 10 bytes: 200 bytes, but 20 clusters of 4096 and their folder entries.
+    setFree(16 * 4096);
+    fp.formatter.current[QStringLiteral("F:\\")] = QStringLiteral("exfat");
+    toFrame3();
+    QStringList files;
+    for (int i = 0; i < 20; ++i)
+        files << source(QStringLiteral("small%1.bin").arg(i), QByteArray(10, 'x'));
+    addFiles(files);
+    EXPECT_EQ(text("Label20"), QStringLiteral("20 files - 200 Bytes"));
+    click("Command13");
+    ASSERT_EQ(page(), QStringLiteral("Frame4"));
+    EXPECT_EQ(review()->fitColour(), ReviewPage::kRed);
+    EXPECT_EQ(text("Label10"), QStringLiteral("Drive Space Required: 84 KB"));
+    fp.dialogs.expectMessage(QStringLiteral("You do not have enough disk space! Please check files!"),
+                             QStringLiteral("Copy Error!"), Icon::Critical, Buttons::Ok, Answer::Ok);
+    click("Command23");
+    EXPECT_EQ(page(), QStringLiteral("Frame4"));
+    EXPECT_TRUE(copier.calls.isEmpty());
+    fp.dialogs.verifyAllUsed();
 }
 
 TEST_F(ReviewTest, UnreadableFreeSpaceGivesNoFitResultAndCopyIsRefused)
