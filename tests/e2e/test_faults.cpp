@@ -315,13 +315,15 @@ TEST(Faults, AfterAStickIsPulledTheCopyingPageOffersNothingThatNeedsIt)
     bool pulled = false;
     prog.copier.fault = [&] { pulled = img.killFuseDaemon() && runTool({"umount", "-l", mountPoint}).ok(); };
     QStringList lines;
-    for (int i = 0; i < 5; ++i)
+    for (int i = 0; i < 12; ++i)
         lines << prog.volumes->toLetter(sources[i])
                      + (i == 0 ? QStringLiteral(": The drive was removed.")
                                : QStringLiteral(": The destination drive cannot be found."));
-    prog.dialogs.expectMessage(copyReport(lines).replace(QStringLiteral("5 files"), QStringLiteral("12 files"))
-                                   + QStringLiteral("\n(and 7 more)"),
-                               QStringLiteral("19"), Icon::Critical, Buttons::Ok, Answer::Ok);
+    // The box names the first five; its details name all twelve.
+    prog.dialogs.expectDetailedMessage(copyReport(lines.mid(0, 5)).replace(QStringLiteral("5 files"), QStringLiteral("12 files"))
+                                           + QStringLiteral("\n(and 7 more)"),
+                                       QStringLiteral("19"), Icon::Critical, Buttons::Ok,
+                                       copyReport(lines).mid(QStringLiteral("Copy Error - ").size()), Answer::Ok);
     press(form, "Command23");
     ASSERT_TRUE(pulled) << "the stick was pulled during the first file";
     prog.dialogs.verifyAllUsed();
