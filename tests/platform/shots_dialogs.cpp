@@ -1,6 +1,7 @@
 // Pictures of the real end-of-run box for a person to look at. Runs only when
 // KORVANE_SHOTS names a folder: xvfb-run -a <binary> with QT_QPA_PLATFORM=xcb.
 #include "platform/qt/qtdialogs.h"
+#include "support/modalwatch.h"
 #include "transfer/modcopy.h"
 
 #include <QAbstractButton>
@@ -8,7 +9,6 @@
 #include <QDir>
 #include <QMessageBox>
 #include <QTest>
-#include <QTimer>
 #include <gtest/gtest.h>
 
 namespace {
@@ -24,13 +24,7 @@ TEST(Shots, RunReportWithDetails)
     const QList<RenamedFile> renamed{{QStringLiteral("C:\\Music\\AC-DC - Live?.mp3"), QStringLiteral("AC-DC - Live_.mp3")}};
     const RunReport report = runReport(failures, {}, renamed);
     int shots = 0;
-    QTimer poll;
-    poll.setInterval(50);
-    QObject::connect(&poll, &QTimer::timeout, [&] {
-        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-        if (!box || !box->isVisible())
-            return;
-        poll.stop();
+    ModalWatch<QMessageBox> watch([&](QMessageBox* box) {
         QTest::qWait(200);
         EXPECT_TRUE(box->grab().save(QDir(folder).filePath(QStringLiteral("report-box.png"))));
         ++shots;
@@ -43,7 +37,6 @@ TEST(Shots, RunReportWithDetails)
         ++shots;
         box->button(QMessageBox::Ok)->click();
     });
-    poll.start();
     QtDialogs dialogs;
     dialogs.detailedMessage(nullptr, report.text, report.title, Dialogs::Icon::Critical, Dialogs::Buttons::Ok,
                             report.details);

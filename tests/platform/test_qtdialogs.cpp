@@ -1,6 +1,7 @@
 // The real dialogs, driven as a person would: where the file-open dialog opens and what
 // it returns; what a box with details shows and lets a screen reader read.
 #include "platform/qt/qtdialogs.h"
+#include "support/modalwatch.h"
 #include "transfer/modcopy.h"
 
 #include <QAbstractButton>
@@ -28,13 +29,7 @@ struct Pick {
 Pick pick(QtDialogs& dialogs, const QString& initialPath, const QString& file)
 {
     Pick p{QStringLiteral("<no dialog>"), {}};
-    QTimer poll;
-    poll.setInterval(10);
-    QObject::connect(&poll, &QTimer::timeout, [&] {
-        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
-        if (!dialog || !dialog->isVisible())
-            return;
-        poll.stop();
+    ModalWatch<QFileDialog> watch([&](QFileDialog* dialog) {
         p.openedAt = dialog->directory().absolutePath();
         if (file.isEmpty()) {
             dialog->reject();
@@ -50,7 +45,6 @@ Pick pick(QtDialogs& dialogs, const QString& initialPath, const QString& file)
             QTest::keyClick(name, Qt::Key_Return);
         }
     });
-    poll.start();
     p.result = dialogs.openFiles(nullptr, QStringLiteral("Add files"), initialPath, QStringLiteral("All Files (*.*)|*.*"));
     return p;
 }
@@ -126,13 +120,7 @@ TEST(QtDialogs, TheReportOfARunWith200FailuresNamesEveryFileInItsDetails)
     ASSERT_EQ(report.details, all);
 
     SeenBox seen;
-    QTimer poll;
-    poll.setInterval(10);
-    QObject::connect(&poll, &QTimer::timeout, [&] {
-        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-        if (!box || !box->isVisible())
-            return;
-        poll.stop();
+    ModalWatch<QMessageBox> watch([&](QMessageBox* box) {
         seen.title = box->windowTitle();
         seen.text = box->text();
         seen.details = box->detailedText();
@@ -155,7 +143,6 @@ TEST(QtDialogs, TheReportOfARunWith200FailuresNamesEveryFileInItsDetails)
         else
             box->reject();
     });
-    poll.start();
     QtDialogs dialogs;
     const Dialogs::Answer answer = dialogs.detailedMessage(nullptr, report.text, report.title, Dialogs::Icon::Critical,
                                                            Dialogs::Buttons::Ok, report.details);
