@@ -43,4 +43,23 @@ TEST(Shots, RunReportWithDetails)
     EXPECT_EQ(shots, 2);
 }
 
+TEST(Shots, RunReportOfRenamedFiles)
+{
+    const QString folder = qEnvironmentVariable("KORVANE_SHOTS");
+    if (folder.isEmpty())
+        GTEST_SKIP() << "KORVANE_SHOTS not set";
+    const RunReport report = runReport({}, {}, {{QStringLiteral("C:\\Music\\what?.mp3"), QStringLiteral("what_.mp3")},
+                                                {QStringLiteral("C:\\Music\\a:b.mp3"), QStringLiteral("a_b (2).mp3")}});
+    bool shot = false;
+    ModalWatch<QMessageBox> watch([&](QMessageBox* box) {
+        QTest::qWait(200);
+        shot = box->grab().save(QDir(folder).filePath(QStringLiteral("report-box-renamed.png")));
+        box->button(QMessageBox::Ok)->click();
+    });
+    QtDialogs dialogs;
+    dialogs.detailedMessage(nullptr, report.text, report.title, Dialogs::Icon::Information, Dialogs::Buttons::Ok,
+                            report.details);
+    EXPECT_TRUE(shot);
+}
+
 }  // namespace
