@@ -181,29 +181,21 @@ public:
             paths_.push_back(QFile::encodeName(folder + QLatin1Char('/') + n));
         seenAt_.assign(paths_.size(), Clock::time_point{});
         thread_ = std::thread([this] {
-            size_t left = paths_.size();
-            while (!stop_ && left > 0) {
-                for (size_t i = 0; i < paths_.size(); ++i) {
-                    struct stat st {};
-                    if (seen(i) || ::lstat(paths_[i].constData(), &st) != 0)
-                        continue;
-                    std::lock_guard<std::mutex> g(lock_);
-                    seenAt_[i] = Clock::now();
-                    --left;
-                }
+            while (!stop_ && look() > 0)
                 std::this_thread::sleep_for(std::chrono::milliseconds(2));
-            }
         });
     }
     ~NameWatch() { finish(); }
     NameWatch(const NameWatch&) = delete;
     NameWatch& operator=(const NameWatch&) = delete;
 
+    // Stops watching after one last look: a name that came at the very end counts too.
     void finish()
     {
         stop_ = true;
         if (thread_.joinable())
             thread_.join();
+        look();
     }
     // When the i-th name appeared; a default time point while it has not.
     Clock::time_point seenAt(size_t i)
@@ -213,6 +205,23 @@ public:
     }
 
 private:
+    // Notes the names that have come; how many have not.
+    size_t look()
+    {
+        size_t left = 0;
+        for (size_t i = 0; i < paths_.size(); ++i) {
+            struct stat st {};
+            if (seen(i))
+                continue;
+            if (::lstat(paths_[i].constData(), &st) != 0) {
+                ++left;
+                continue;
+            }
+            std::lock_guard<std::mutex> g(lock_);
+            seenAt_[i] = Clock::now();
+        }
+        return left;
+    }
     bool seen(size_t i)
     {
         std::lock_guard<std::mutex> g(lock_);
@@ -236,7 +245,13 @@ T* part(QWidget* form, const char* name)
 void press(QWidget* form, const char* name)
 {
     QPushButton* b = part<QPushButton>(form, name);
-    need(b->isVisible() && b->isEnabled(), QStringLiteral("%1 cannot be pressed").arg(QLatin1String(name)));
+    if (!b->isVisible() || !b->isEnabled()) {
+        QStringList shown;
+        for (const QLabel* l : form->findChildren<QLabel*>())
+            if (l->isVisible() && !l->text().isEmpty())
+                shown << l->text();
+        need(false, QStringLiteral("%1 cannot be pressed; the window shows: %2").arg(QLatin1String(name), shown.join(QStringLiteral(" | "))));
+    }
     b->click();
 }
 
@@ -299,7 +314,16 @@ struct Measured {
 Measured throughWizard(const AppContext& ctx, BenchDialogs& dialogs, const Stick& stick, const Dataset& d,
                        const Options& o, bool stall)
 {
-    QPointer<Form1> form = toReview(ctx, dialogs, stick, d);
+    // Other sticks coming and going on this machine make the wizard's drive watch go back
+    // to its first page: walk it again then.
+    QPointer<Form1> form;
+    for (int walk = 0;; ++walk) {
+        form = toReview(ctx, dialogs, stick, d);
+        if (form->currentPage() && form->currentPage()->objectName() == QLatin1String("Frame4"))
+            break;
+        need(walk < 5, QStringLiteral("the drive watch kept leaving the review page"));
+        delete form;
+    }
     Measured m;
     Heartbeat beat;
     GapCauses causes;
@@ -327,6 +351,7 @@ Measured throughWizard(const AppContext& ctx, BenchDialogs& dialogs, const Stick
     for (const QString& f : d.files)
         names << QFileInfo(f).fileName();
     NameWatch onStick(stick.folder, names);
+    const auto runStart = NameWatch::Clock::now();
     std::map<QString, NameWatch::Clock::time_point> shownAt;
     QObject::connect(part<QProgressBar>(form, "p2"), &QProgressBar::valueChanged, form, [&](int value) {
         const QString copying = part<QLabel>(form, "Label23")->text();
@@ -344,6 +369,10 @@ Measured throughWizard(const AppContext& ctx, BenchDialogs& dialogs, const Stick
         const auto seen = onStick.seenAt(size_t(i));
         need(seen != NameWatch::Clock::time_point{}, names[i] + QStringLiteral(" never appeared on the stick"));
         const double lead = std::chrono::duration<double>(seen - shownAt[names[i]]).count();
+        if (o.why)
+            std::fprintf(stderr, "  %s: shown as passed %.2f s after Next, on the stick %.2f s after it\n",
+                         qPrintable(names[i]),
+                         std::chrono::duration<double>(shownAt[names[i]] - runStart).count(), lead);
         if (lead > m.leadS) {
             m.leadS = lead;
             m.leadFile = names[i];
@@ -572,7 +601,10 @@ int main(int argc, char** argv)
     std::unique_ptr<LoopImage> ext4;
     if (wantExt4) {
         ext4 = std::make_unique<LoopImage>(LoopImage::Kind::Ext4, QStringLiteral("KVBENCH4"), megabytes);
-        if (!ext4->attached() || !ext4->mount(QStringLiteral("kv-bench-window-ext4"))) {
+        // Without the background zeroing of a fresh ext4, which would share the slowed stick.
+        if (!ext4->attached() || !ext4->mount(QStringLiteral("kv-bench-window-ext4"))
+            || run(QStringLiteral("mount"), {QStringLiteral("-o"), QStringLiteral("remount,noinit_itable"),
+                                             ext4->mountPoint()}) != 0) {
             std::fprintf(stderr, "could not make the ext4 stick\n");
             return 2;
         }

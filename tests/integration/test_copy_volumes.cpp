@@ -181,20 +181,24 @@ TEST_F(CopyVolumesTest, FullExt4DriveReportsItAndKeepsTheOldFile)
 // ahead of the drive with finished files under temporary names.
 TEST_F(CopyVolumesTest, ACopyToldAsDoneIsAtItsNameWithinAboutASecondOnASlowStick)
 {
-    // Each file takes three seconds of the stick: a copier that lets a whole file wait for
-    // its flush is seconds behind, one that keeps pace is well under the bound.
+    // Each file takes four seconds of the stick: a copier that lets a whole file wait for
+    // its flush is that far behind, one that keeps pace stays well under the bound (which
+    // leaves room for a FUSE daemon that answers a look at the folder only between flushes).
     constexpr qint64 kRate = 1'000'000;
-    constexpr qint64 kFileSize = 3'000'000;
+    constexpr qint64 kFileSize = 4'000'000;
     constexpr int kFiles = 3;
-    constexpr double kMostLeadS = 2.0;
+    constexpr double kMostLeadS = 2.5;
     const QString song = source(QStringLiteral("song.mp3"), kFileSize);
     for (const bool exfat : {false, true}) {
         SCOPED_TRACE(exfat ? "exFAT through FUSE" : "ext4");
         if (exfat && (!have(QStringLiteral("mkfs.exfat")) || !have(QStringLiteral("mount.exfat-fuse"))))
             continue;
         LoopVolume volume(dir.path(), 64 << 20);
+        // ext4 made whole at once: its lazy initialisation would share the slow stick with the copies.
         ASSERT_TRUE(exfat ? volume.format(QStringLiteral("mkfs.exfat"), {})
-                          : volume.format(QStringLiteral("mkfs.ext4"), {QStringLiteral("-q"), QStringLiteral("-F")}));
+                          : volume.format(QStringLiteral("mkfs.ext4"),
+                                          {QStringLiteral("-q"), QStringLiteral("-F"), QStringLiteral("-E"),
+                                           QStringLiteral("lazy_itable_init=0,lazy_journal_init=0")}));
         ASSERT_TRUE(exfat ? volume.mount(QStringLiteral("mount.exfat-fuse"), {volume.device(), volume.folder()})
                           : volume.mount(QStringLiteral("mount"), {volume.device(), volume.folder()}));
         const SlowDevice slow(volume.device(), kRate);

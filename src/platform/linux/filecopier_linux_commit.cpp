@@ -25,7 +25,9 @@ namespace {
 constexpr double kLeadSeconds = 0.75;
 constexpr uint64_t kLeastBudget = uint64_t(1) << 20;
 constexpr uint64_t kMostBudget = uint64_t(512) << 20;
-constexpr uint64_t kMeasuredBatch = uint64_t(512) << 10;  // smaller batches time their flushes, not the drive
+constexpr uint64_t kMeasuredBatch = uint64_t(512) << 10;  // smaller spans time their flushes, not the drive
+// A span of commits back to back is timed afresh after this long, so the pace follows the drive.
+constexpr auto kLongestSpan = std::chrono::seconds(2);
 
 // Each queued commit holds two descriptors; the process's limit is raised towards its
 // hard limit once, and a batch stays well below what it allows.
@@ -49,9 +51,12 @@ size_t mostQueued()
     return most;
 }
 
-uint64_t budgetFor(uint64_t bytes, double seconds)
+// The budget after the drive took bytes in seconds. It falls at once but at most doubles:
+// a drive that takes a burst into its cache now and then must not let a run far ahead.
+uint64_t budgetFor(uint64_t budget, uint64_t bytes, double seconds)
 {
-    return uint64_t(std::clamp(kLeadSeconds * double(bytes) / seconds, double(kLeastBudget), double(kMostBudget)));
+    const double paced = std::min(kLeadSeconds * double(bytes) / seconds, 2.0 * double(budget));
+    return uint64_t(std::clamp(paced, double(kLeastBudget), double(kMostBudget)));
 }
 
 bool flushUnsupported(int error)
@@ -87,11 +92,28 @@ void CommitStage::hand(PendingCommit pending)
     });
 }
 
+void CommitStage::waitRoom(uint64_t writing)
+{
+    std::unique_lock<std::mutex> l(lock_);
+    space_.wait(l, [this, writing] {
+        return paused_ || (queue_.empty() && !busy_) || queuedBytes_ + committingBytes_ + writing <= byteBudget_;
+    });
+}
+
 void CommitStage::observe(uint64_t bytes, double seconds)
 {
     std::lock_guard<std::mutex> g(lock_);
     if (bytes >= kMeasuredBatch && seconds > 0)
-        byteBudget_ = budgetFor(bytes, seconds);
+        byteBudget_ = budgetFor(byteBudget_, bytes, seconds);
+}
+
+void CommitStage::useDevice(dev_t device)
+{
+    std::lock_guard<std::mutex> g(lock_);
+    if (device != budgetDevice_) {
+        budgetDevice_ = device;
+        byteBudget_ = kLeastBudget;
+    }
 }
 
 uint64_t CommitStage::paceBytes()
@@ -137,7 +159,10 @@ void CommitStage::setPaused(bool paused)
 void CommitStage::loop()
 {
     std::unique_lock<std::mutex> l(lock_);
+    bool backToBack = false;
     for (;;) {
+        if (queue_.empty())
+            backToBack = false;
         wake_.wait(l, [this] { return (!queue_.empty() && !paused_) || (stopping_ && queue_.empty()); });
         if (queue_.empty())
             return;
@@ -148,12 +173,24 @@ void CommitStage::loop()
         busy_ = true;
         l.unlock();
         space_.notify_all();
-        const auto started = std::chrono::steady_clock::now();
+        // A flush can find much of its data written already: the drive is timed from when
+        // that data began to be written.
+        auto started = std::chrono::steady_clock::now();
+        for (const PendingCommit& p : batch)
+            started = std::min(started, p.writtenSince);
         QList<FileCopier::Late> failed = commit(batch);
-        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+        const auto ended = std::chrono::steady_clock::now();
         l.lock();
-        if (committingBytes_ >= kMeasuredBatch && seconds > 0)
-            byteBudget_ = budgetFor(committingBytes_, seconds);
+        if (!backToBack || ended - spanStart_ > kLongestSpan) {
+            spanStart_ = started;
+            spanBytes_ = 0;
+        }
+        spanStart_ = std::min(spanStart_, started);
+        spanBytes_ += committingBytes_;
+        const double seconds = std::chrono::duration<double>(ended - spanStart_).count();
+        if (spanBytes_ >= kMeasuredBatch && seconds > 0)
+            byteBudget_ = budgetFor(byteBudget_, spanBytes_, seconds);
+        backToBack = true;
         committingBytes_ = 0;
         committed_ = last;
         failures_ += failed;

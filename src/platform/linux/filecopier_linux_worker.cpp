@@ -35,7 +35,7 @@ constexpr uint64_t kMostWriteBehind = uint64_t(16) << 20;
 // Flushes along a copy are sized so each takes a fraction of a second on the drive: its
 // progress then follows what the drive holds, and a slow stick never looks stalled.
 constexpr uint64_t kFirstFlushEvery = uint64_t(4) << 20;
-constexpr uint64_t kLeastFlushEvery = uint64_t(1) << 20;
+constexpr uint64_t kLeastFlushEvery = uint64_t(512) << 10;
 constexpr uint64_t kMostFlushEvery = uint64_t(64) << 20;
 // The copy tells the commit stage how fast its data reaches the device, over spans this
 // long at least, so the first file on a drive is paced before its first commit.
@@ -224,6 +224,7 @@ FileCopier::Result Worker::copy(Job& job)
     // FAT, exFAT and NTFS keep no modes and call every file 0755: their files arrive as
     // plain files, as a file manager would make them.
     const mode_t mode = copier::probeDestination(src.fd).unixModes ? (srcStat.st_mode & 0777) : 0666;
+    commits.useDevice(dirStat.st_dev);
     if (swept_.insert({dirStat.st_dev, dirStat.st_ino}).second)
         removeLeftovers(dir.fd);
     TempFile temp;
@@ -242,7 +243,8 @@ FileCopier::Result Worker::copy(Job& job)
                       : fs.writeBehind && total > kFirstChunk ? Pace::WriteBehind
                                                               : Pace::None;
     uint64_t unflushed = total;
-    FileCopier::Result r = copyData(job, src.fd, temp.fd, srcStat, dirStat, pace, &unflushed);
+    Clock::time_point writtenSince = Clock::now();
+    FileCopier::Result r = copyData(job, src.fd, temp.fd, srcStat, dirStat, pace, &unflushed, &writtenSince);
     if (!r.ok)
         return r;
 
@@ -252,7 +254,7 @@ FileCopier::Result Worker::copy(Job& job)
     const ino_t tempInode = temp.held ? std::exchange(temp.held, std::nullopt)->second : 0;
     commits.hand({job.source, job.dest, std::exchange(dir.fd, -1), std::exchange(temp.fd, -1),
                   std::exchange(temp.name, {}), name, dirStat.st_dev, dirStat.st_ino, tempInode, fs.syncfsFlushes,
-                  unflushed});
+                  unflushed, writtenSince});
     return {};
 }
 
@@ -266,7 +268,8 @@ void Worker::reportProgress(Job& job)
 }
 
 FileCopier::Result Worker::copyData(Job& job, int src, int dst, const struct stat& srcStat,
-                                    const struct stat& dirStat, Pace pace, uint64_t* unflushed)
+                                    const struct stat& dirStat, Pace pace, uint64_t* unflushed,
+                                    Clock::time_point* writtenSince)
 {
 
     const uint64_t total = uint64_t(srcStat.st_size);
@@ -280,6 +283,7 @@ FileCopier::Result Worker::copyData(Job& job, int src, int dst, const struct sta
     // Everything before reached is on the device.
     const auto paced = [&](uint64_t reached) {
         const auto now = Clock::now();
+        *writtenSince = now;
         if (reached - pacedFrom >= kPaceSample && now - pacedSince >= kPaceTime) {
             commits.observe(reached - pacedFrom, std::chrono::duration<double>(now - pacedSince).count());
             pacedFrom = reached;
@@ -356,6 +360,7 @@ FileCopier::Result Worker::copyData(Job& job, int src, int dst, const struct sta
         }
         job.transferred = offset;
         reportProgress(job);
+        commits.waitRoom(offset - std::min(waitedTo, offset));
 
         const auto took = Clock::now() - started;
         if (took > kChunkTime && chunk > kSmallestChunk)
