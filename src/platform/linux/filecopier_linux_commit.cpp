@@ -26,6 +26,8 @@ constexpr double kLeadSeconds = 0.75;
 constexpr uint64_t kLeastBudget = uint64_t(1) << 20;
 constexpr uint64_t kMostBudget = uint64_t(512) << 20;
 constexpr uint64_t kMeasuredBatch = uint64_t(512) << 10;  // smaller spans time their flushes, not the drive
+// Small files still share their flushes.
+constexpr uint64_t kOwnFlush = uint64_t(256) << 10;
 // A span of commits back to back is timed afresh after this long, so the pace follows the drive.
 constexpr auto kLongestSpan = std::chrono::seconds(2);
 
@@ -84,11 +86,14 @@ void CommitStage::hand(PendingCommit pending)
     std::unique_lock<std::mutex> l(lock_);
     space_.wait(l, [this] { return paused_ || queue_.size() < mostQueued(); });
     const uint64_t ticket = ++handed_;
+    // Where each file needs a flush of the whole device (FUSE), a copy going on beside it
+    // makes that flush carry its data too: a file with much left to flush waits for it.
+    const bool ownFlush = !pending.syncfsFlushes && pending.unflushed >= kOwnFlush;
     queuedBytes_ += pending.unflushed;
     queue_.push_back(std::move(pending));
     wake_.notify_all();
-    space_.wait(l, [this, ticket] {
-        return paused_ || committed_ >= ticket || queuedBytes_ + committingBytes_ <= byteBudget_;
+    space_.wait(l, [this, ticket, ownFlush] {
+        return paused_ || committed_ >= ticket || (!ownFlush && queuedBytes_ + committingBytes_ <= byteBudget_);
     });
 }
 
