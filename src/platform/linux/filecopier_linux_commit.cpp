@@ -21,9 +21,9 @@ namespace {
 // Unflushed data is bounded by what the drive took in this long in the last batch: what
 // the window shows as copied is then at its name on the drive within about a second,
 // and the last commit never keeps a run waiting with nothing to show. The floor holds
-// until the drive has been timed, and is about a second of the slowest sticks.
+// until the drive has been timed, and is half a second of the slowest sticks.
 constexpr double kLeadSeconds = 0.75;
-constexpr uint64_t kLeastBudget = uint64_t(1) << 20;
+constexpr uint64_t kLeastBudget = uint64_t(512) << 10;
 constexpr uint64_t kMostBudget = uint64_t(512) << 20;
 constexpr uint64_t kMeasuredBatch = uint64_t(512) << 10;  // smaller spans time their flushes, not the drive
 // Small files still share their flushes.
