@@ -21,7 +21,8 @@ namespace {
 // Unflushed data is bounded by what the drive took in this long in the last batch: what
 // the window shows as copied is then at its name on the drive within about a second,
 // and the last commit never keeps a run waiting with nothing to show. The floor holds
-// until the drive has been timed, and is half a second of the slowest sticks.
+// until the drive has been timed, and is half a second of the slowest sticks; the
+// device's journal and metadata writes come on top.
 constexpr double kLeadSeconds = 0.75;
 constexpr uint64_t kLeastBudget = uint64_t(512) << 10;
 constexpr uint64_t kMostBudget = uint64_t(512) << 20;
@@ -119,6 +120,12 @@ void CommitStage::useDevice(dev_t device)
         budgetDevice_ = device;
         byteBudget_ = kLeastBudget;
     }
+}
+
+void CommitStage::forgetPace()
+{
+    std::lock_guard<std::mutex> g(lock_);
+    byteBudget_ = kLeastBudget;
 }
 
 uint64_t CommitStage::paceBytes()

@@ -52,6 +52,8 @@ public:
     uint64_t paceBytes();
     // A copy to this device starts: the pace learnt on another drive does not hold here.
     void useDevice(dev_t device);
+    // A run has ended: the next one times its drive afresh, from the floor.
+    void forgetPace();
     // A copy saw this much of its data reach the device in this many seconds.
     void observe(uint64_t bytes, double seconds);
     // Whether everything handed over is committed, waiting up to timeoutMs for it.
