@@ -120,7 +120,6 @@ void LinuxFileCopier::commitPending(QObject* context, Committed done)
     commits_->whenIdle([relay, told, guard, done = std::move(done)] {
         relay->post([told, guard, done](LinuxFileCopier& self) {
             self.worker_->forgetLeftovers();
-            self.commits_->forgetPace();
             const QList<Late> failed = self.commits_->takeFailures();
             if (told && guard && done)
                 done(failed);

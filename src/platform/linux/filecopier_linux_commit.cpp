@@ -29,6 +29,8 @@ constexpr uint64_t kMostBudget = uint64_t(512) << 20;
 constexpr uint64_t kMeasuredBatch = uint64_t(512) << 10;  // smaller spans time their flushes, not the drive
 // Small files still share their flushes.
 constexpr uint64_t kOwnFlush = uint64_t(256) << 10;
+// Longest a commit waits for more small files: a small part of the second a file may wait.
+constexpr auto kGather = std::chrono::milliseconds(100);
 // A span of commits back to back is timed afresh after this long, so the pace follows the drive.
 constexpr auto kLongestSpan = std::chrono::seconds(2);
 
@@ -54,11 +56,15 @@ size_t mostQueued()
     return most;
 }
 
-// The budget after the drive took bytes in seconds. It falls at once but at most doubles:
-// a drive that takes a burst into its cache now and then must not let a run far ahead.
-uint64_t budgetFor(uint64_t budget, uint64_t bytes, double seconds)
+// The budget after the drive took bytes in seconds. From commits it falls at once but at
+// most doubles: a flush can find its data written already, and a drive that takes a burst
+// into its cache now and then must not let a run far ahead. A copy's own waits on the
+// device time it directly.
+uint64_t budgetFor(uint64_t budget, uint64_t bytes, double seconds, bool direct)
 {
-    const double paced = std::min(kLeadSeconds * double(bytes) / seconds, 2.0 * double(budget));
+    double paced = kLeadSeconds * double(bytes) / seconds;
+    if (!direct)
+        paced = std::min(paced, 2.0 * double(budget));
     return uint64_t(std::clamp(paced, double(kLeastBudget), double(kMostBudget)));
 }
 
@@ -90,27 +96,41 @@ void CommitStage::hand(PendingCommit pending)
     // Where each file needs a flush of the whole device (FUSE), a copy going on beside it
     // makes that flush carry its data too: a file with much left to flush waits for it.
     const bool ownFlush = !pending.syncfsFlushes && pending.unflushed >= kOwnFlush;
+    if (queue_.empty())
+        firstQueuedAt_ = std::chrono::steady_clock::now();
     queuedBytes_ += pending.unflushed;
     queue_.push_back(std::move(pending));
     wake_.notify_all();
-    space_.wait(l, [this, ticket, ownFlush] {
+    const auto room = [this, ticket, ownFlush] {
         return paused_ || committed_ >= ticket || (!ownFlush && queuedBytes_ + committingBytes_ <= byteBudget_);
-    });
+    };
+    if (!room()) {
+        ++blocked_;
+        wake_.notify_all();  // no more gathering: the copy waits for this batch
+        space_.wait(l, room);
+        --blocked_;
+    }
 }
 
 void CommitStage::waitRoom(uint64_t writing)
 {
     std::unique_lock<std::mutex> l(lock_);
-    space_.wait(l, [this, writing] {
+    const auto room = [this, writing] {
         return paused_ || (queue_.empty() && !busy_) || queuedBytes_ + committingBytes_ + writing <= byteBudget_;
-    });
+    };
+    if (!room()) {
+        ++blocked_;
+        wake_.notify_all();
+        space_.wait(l, room);
+        --blocked_;
+    }
 }
 
 void CommitStage::observe(uint64_t bytes, double seconds)
 {
     std::lock_guard<std::mutex> g(lock_);
     if (bytes >= kMeasuredBatch && seconds > 0)
-        byteBudget_ = budgetFor(byteBudget_, bytes, seconds);
+        byteBudget_ = budgetFor(byteBudget_, bytes, seconds, true);
 }
 
 void CommitStage::useDevice(dev_t device)
@@ -122,12 +142,6 @@ void CommitStage::useDevice(dev_t device)
     }
 }
 
-void CommitStage::forgetPace()
-{
-    std::lock_guard<std::mutex> g(lock_);
-    byteBudget_ = kLeastBudget;
-}
-
 uint64_t CommitStage::paceBytes()
 {
     std::lock_guard<std::mutex> g(lock_);
@@ -137,7 +151,12 @@ uint64_t CommitStage::paceBytes()
 bool CommitStage::waitIdle(int timeoutMs)
 {
     std::unique_lock<std::mutex> l(lock_);
-    return idle_.wait_for(l, std::chrono::milliseconds(timeoutMs), [this] { return queue_.empty() && !busy_; });
+    ++blocked_;
+    wake_.notify_all();
+    const bool done =
+        idle_.wait_for(l, std::chrono::milliseconds(timeoutMs), [this] { return queue_.empty() && !busy_; });
+    --blocked_;
+    return done;
 }
 
 void CommitStage::whenIdle(std::function<void()> then)
@@ -146,6 +165,7 @@ void CommitStage::whenIdle(std::function<void()> then)
         std::lock_guard<std::mutex> g(lock_);
         if (!queue_.empty() || busy_) {
             whenIdle_.push_back(std::move(then));
+            wake_.notify_all();  // no more gathering: someone is waiting
             return;
         }
     }
@@ -178,6 +198,14 @@ void CommitStage::loop()
         wake_.wait(l, [this] { return (!queue_.empty() && !paused_) || (stopping_ && queue_.empty()); });
         if (queue_.empty())
             return;
+        // Small files gather for a moment, unless anyone waits: their flushes cost the
+        // device the same for one file as for many.
+        wake_.wait_until(l, firstQueuedAt_ + kGather, [this] {
+            return paused_ || stopping_ || blocked_ > 0 || !whenIdle_.empty() || queue_.size() >= mostQueued()
+                   || queuedBytes_ >= byteBudget_ / 4;
+        });
+        if (paused_)
+            continue;
         std::deque<PendingCommit> batch;
         batch.swap(queue_);
         committingBytes_ = std::exchange(queuedBytes_, 0);
@@ -201,7 +229,7 @@ void CommitStage::loop()
         spanBytes_ += committingBytes_;
         const double seconds = std::chrono::duration<double>(ended - spanStart_).count();
         if (spanBytes_ >= kMeasuredBatch && seconds > 0)
-            byteBudget_ = budgetFor(byteBudget_, spanBytes_, seconds);
+            byteBudget_ = budgetFor(byteBudget_, spanBytes_, seconds, false);
         backToBack = true;
         committingBytes_ = 0;
         committed_ = last;

@@ -52,8 +52,6 @@ public:
     uint64_t paceBytes();
     // A copy to this device starts: the pace learnt on another drive does not hold here.
     void useDevice(dev_t device);
-    // A run has ended: the next one times its drive afresh, from the floor.
-    void forgetPace();
     // A copy saw this much of its data reach the device in this many seconds.
     void observe(uint64_t bytes, double seconds);
     // Whether everything handed over is committed, waiting up to timeoutMs for it.
@@ -81,6 +79,8 @@ private:
     uint64_t spanBytes_ = 0;
     std::chrono::steady_clock::time_point spanStart_;
     uint64_t handed_ = 0, committed_ = 0;  // counts of copies handed over, and of those committed
+    int blocked_ = 0;  // copies and callers waiting on a commit
+    std::chrono::steady_clock::time_point firstQueuedAt_;
     bool busy_ = false, paused_ = false, stopping_ = false;
     std::vector<std::function<void()>> whenIdle_;
     QList<FileCopier::Late> failures_;

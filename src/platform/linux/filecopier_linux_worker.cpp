@@ -40,7 +40,7 @@ constexpr uint64_t kMostFlushEvery = uint64_t(64) << 20;
 // The copy tells the commit stage how fast its data reaches the device, over spans this
 // long at least, so the first file on a drive is paced before its first commit.
 constexpr uint64_t kPaceSample = uint64_t(2) << 20;
-constexpr auto kPaceTime = std::chrono::milliseconds(100);
+constexpr auto kPaceTime = std::chrono::milliseconds(25);
 constexpr auto kFlushQuick = std::chrono::milliseconds(150);
 constexpr auto kFlushSlow = std::chrono::milliseconds(600);
 
