@@ -3,23 +3,28 @@
 // and the copy's durable throughput against `cp` + `sync -f` + a sync of the device on
 // the same stick in the same round (who goes first alternates). The stall run stops the
 // stick during the wizard's run only and compares against the reference plus the
-// stall's length: what the wizard loses beyond the stall itself.
+// stall's length: what the wizard loses beyond the stall itself. The lead runs copy an
+// album of 1-4 MB files onto a slow exFAT (FUSE) and ext4 (kernel) stick and measure how
+// far the page runs ahead of the stick: from a file being shown as passed (the overall
+// bar's step) until it is on the stick under its own name, seen from a thread of its own.
 //
-//   bench_window [--seconds S] [--files N] [--rounds N] [--only 2|8|stall]
-//                [--stall-ms MS] [--stall-at S] [--stall-rate MB] [--keep] [--why]
+//   bench_window [--seconds S] [--files N] [--rounds N] [--only 2|8|stall|lead|lead-FS-R]
+//                [--stall-ms MS] [--stall-at S] [--stall-rate MB] [--lead-files N] [--keep] [--why]
 //
 //   --seconds S    size each dataset for about S seconds of copying at its rate (30)
 //   --files N      files per dataset, album-like: sizes within +-25% of the mean (8)
 //   --rounds N     wizard runs and cp runs per stick speed (3)
-//   --only R       one of the runs: 2 or 8 (MB/s), or stall
+//   --only R       one of the runs: 2 or 8 (MB/s), stall, every lead run (lead), or one of
+//                  them: lead-exfat-1, lead-exfat-4, lead-ext4-1, lead-ext4-4 (MB/s)
 //   --stall-ms MS  how long the stick stops answering in the stall run (10000)
 //   --stall-at S   when it stops, in seconds after Next (40% of the run)
 //   --stall-rate MB  the stick's speed in the stall run (8)
+//   --lead-files N files of the lead runs' album, 1-4 MB each (12)
 //   --keep         keep the source files
 //   --why          split each gap of 20 ms or more into time on a CPU, waiting for one,
 //                  and asleep, with the system calls the window's thread slept in
 //
-// Needs root: it makes an exFAT image on a loop device, mounts it under /media as a
+// Needs root: it makes an exFAT image (and an ext4 one for the lead runs) on a loop device, mounts it under /media as a
 // stick, slows it with a blkio write rule of the root group, stalls it by stopping its
 // FUSE daemon, and removes all of it again by their exact names. One Ctrl-C or TERM
 // continues a stalled stick and ends the benchmark after the current round; anything
@@ -38,10 +43,15 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QPointer>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QTemporaryDir>
 
 #include <atomic>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <sys/stat.h>
 #include <chrono>
 #include <csignal>
 #include <optional>
@@ -94,6 +104,7 @@ struct Options {
     int stallMs = 10000;
     double stallAtS = -1;  // < 0: 40% into the run
     int stallRateMB = 8;
+    int leadFiles = 12;
     bool keep = false;
     bool why = false;
 };
@@ -102,6 +113,8 @@ struct RunKind {
     QString name;
     qint64 bytesPerSecond = 0;
     bool stall = false;
+    bool lead = false;  // an album of 1-4 MB files; the page's lead over the stick
+    bool ext4 = false;  // on the kernel-mounted stick
 };
 
 struct Stick {
@@ -157,6 +170,70 @@ private:
     double stoppedAt_ = 0, resumedAt_ = 0;
 };
 
+// When each file appears under its own name in the stick's folder, polled from a thread
+// of its own so that a stick busy flushing never holds the window's thread.
+class NameWatch {
+public:
+    using Clock = std::chrono::steady_clock;
+    NameWatch(const QString& folder, const QStringList& names)
+    {
+        for (const QString& n : names)
+            paths_.push_back(QFile::encodeName(folder + QLatin1Char('/') + n));
+        seenAt_.assign(paths_.size(), Clock::time_point{});
+        thread_ = std::thread([this] {
+            while (!stop_ && look() > 0)
+                std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        });
+    }
+    ~NameWatch() { finish(); }
+    NameWatch(const NameWatch&) = delete;
+    NameWatch& operator=(const NameWatch&) = delete;
+
+    // Stops watching after one last look: a name that came at the very end counts too.
+    void finish()
+    {
+        stop_ = true;
+        if (thread_.joinable())
+            thread_.join();
+        look();
+    }
+    // When the i-th name appeared; a default time point while it has not.
+    Clock::time_point seenAt(size_t i)
+    {
+        std::lock_guard<std::mutex> g(lock_);
+        return seenAt_[i];
+    }
+
+private:
+    // Notes the names that have come; how many have not.
+    size_t look()
+    {
+        size_t left = 0;
+        for (size_t i = 0; i < paths_.size(); ++i) {
+            struct stat st {};
+            if (seen(i))
+                continue;
+            if (::lstat(paths_[i].constData(), &st) != 0) {
+                ++left;
+                continue;
+            }
+            std::lock_guard<std::mutex> g(lock_);
+            seenAt_[i] = Clock::now();
+        }
+        return left;
+    }
+    bool seen(size_t i)
+    {
+        std::lock_guard<std::mutex> g(lock_);
+        return seenAt_[i] != Clock::time_point{};
+    }
+    std::vector<QByteArray> paths_;
+    std::mutex lock_;
+    std::vector<Clock::time_point> seenAt_;
+    std::atomic<bool> stop_{false};
+    std::thread thread_;
+};
+
 template <typename T = QWidget>
 T* part(QWidget* form, const char* name)
 {
@@ -168,7 +245,13 @@ T* part(QWidget* form, const char* name)
 void press(QWidget* form, const char* name)
 {
     QPushButton* b = part<QPushButton>(form, name);
-    need(b->isVisible() && b->isEnabled(), QStringLiteral("%1 cannot be pressed").arg(QLatin1String(name)));
+    if (!b->isVisible() || !b->isEnabled()) {
+        QStringList shown;
+        for (const QLabel* l : form->findChildren<QLabel*>())
+            if (l->isVisible() && !l->text().isEmpty())
+                shown << l->text();
+        need(false, QStringLiteral("%1 cannot be pressed; the window shows: %2").arg(QLatin1String(name), shown.join(QStringLiteral(" | "))));
+    }
     b->click();
 }
 
@@ -222,6 +305,8 @@ struct Measured {
     double stoppedAt = 0, resumedAt = 0;  // the stall, seconds after the start; 0 without one
     double firstPassMs = 0;               // from the click to the first pass of events
     double notRespondingS = 0;            // how long the page said the drive does not answer
+    double leadS = 0;                     // the page's largest lead over the stick
+    QString leadFile;                     // the file it was largest for
 };
 
 // The wizard's run: from the Next click on the review page until the click returns,
@@ -229,7 +314,16 @@ struct Measured {
 Measured throughWizard(const AppContext& ctx, BenchDialogs& dialogs, const Stick& stick, const Dataset& d,
                        const Options& o, bool stall)
 {
-    QPointer<Form1> form = toReview(ctx, dialogs, stick, d);
+    // Other sticks coming and going on this machine make the wizard's drive watch go back
+    // to its first page: walk it again then.
+    QPointer<Form1> form;
+    for (int walk = 0;; ++walk) {
+        form = toReview(ctx, dialogs, stick, d);
+        if (form->currentPage() && form->currentPage()->objectName() == QLatin1String("Frame4"))
+            break;
+        need(walk < 5, QStringLiteral("the drive watch kept leaving the review page"));
+        delete form;
+    }
     Measured m;
     Heartbeat beat;
     GapCauses causes;
@@ -252,9 +346,38 @@ Measured throughWizard(const AppContext& ctx, BenchDialogs& dialogs, const Stick
             m.notRespondingS += 0.1;
     });
     notice.start(100);
+    // Each step of the overall bar passes the file the page names as being copied.
+    QStringList names;
+    for (const QString& f : d.files)
+        names << QFileInfo(f).fileName();
+    NameWatch onStick(stick.folder, names);
+    const auto runStart = NameWatch::Clock::now();
+    std::map<QString, NameWatch::Clock::time_point> shownAt;
+    QObject::connect(part<QProgressBar>(form, "p2"), &QProgressBar::valueChanged, form, [&](int value) {
+        const QString copying = part<QLabel>(form, "Label23")->text();
+        const QString name = copying.mid(std::max(copying.lastIndexOf(QLatin1Char('\\')), copying.lastIndexOf(QLatin1Char('/'))) + 1);
+        if (value > 0 && names.contains(name) && !shownAt.count(name))
+            shownAt[name] = NameWatch::Clock::now();
+    });
     press(form, "Command23");
     notice.stop();
     m.seconds = clock.nsecsElapsed() / 1e9;
+    onStick.finish();
+    need(int(shownAt.size()) == names.size(), QStringLiteral("the overall bar passed %1 of %2 files")
+                                                 .arg(shownAt.size()).arg(names.size()));
+    for (int i = 0; i < names.size(); ++i) {
+        const auto seen = onStick.seenAt(size_t(i));
+        need(seen != NameWatch::Clock::time_point{}, names[i] + QStringLiteral(" never appeared on the stick"));
+        const double lead = std::chrono::duration<double>(seen - shownAt[names[i]]).count();
+        if (o.why)
+            std::fprintf(stderr, "  %s: shown as passed %.2f s after Next, on the stick %.2f s after it\n",
+                         qPrintable(names[i]),
+                         std::chrono::duration<double>(shownAt[names[i]] - runStart).count(), lead);
+        if (lead > m.leadS) {
+            m.leadS = lead;
+            m.leadFile = names[i];
+        }
+    }
     m.gaps = beat.stop();
     if (o.why)
         for (const QString& line : causes.stop())
@@ -287,8 +410,9 @@ Measured throughCp(const Stick& stick, const Dataset& d)
 }
 
 struct Summary {
-    std::vector<double> ours, cp, ratios, largest, medians;
+    std::vector<double> ours, cp, ratios, largest, medians, leads;
     double largestAt = 0;
+    double notResponding = 0;
 };
 
 void measure(const RunKind& kind, const Dataset& d, const Stick& stick, const AppContext& ctx, BenchDialogs& dialogs,
@@ -296,6 +420,20 @@ void measure(const RunKind& kind, const Dataset& d, const Stick& stick, const Ap
 {
     for (int round = 0; round < o.rounds && !interrupted; ++round) {
         Measured wizard, cp;
+        if (kind.lead) {
+            empty(stick.folder, stick.image->device());
+            wizard = throughWizard(ctx, dialogs, stick, d, o, false);
+            s.ours.push_back(d.bytes / 1e6 / wizard.seconds);
+            s.leads.push_back(wizard.leadS);
+            s.notResponding = std::max(s.notResponding, wizard.notRespondingS);
+            s.largest.push_back(wizard.gaps.largestMs);
+            s.medians.push_back(wizard.gaps.medianMs);
+            std::fprintf(stderr, "%s round %d: wizard %.1f s (%.2f MB/s), largest lead %.2f s (%s), "
+                         "'not responding' shown %.1f s, gap largest %.1f ms\n",
+                         qPrintable(kind.name), round + 1, wizard.seconds, s.ours.back(), wizard.leadS,
+                         qPrintable(wizard.leadFile), wizard.notRespondingS, wizard.gaps.largestMs);
+            continue;
+        }
         for (int turn = 0; turn < 2; ++turn) {
             empty(stick.folder, stick.image->device());
             if ((turn == 0) == (round % 2 == 0))
@@ -344,13 +482,15 @@ Options parse(const QStringList& args)
             o.stallAtS = args[++i].toDouble();
         else if (a == QLatin1String("--stall-rate") && value)
             o.stallRateMB = std::max(1, args[++i].toInt());
+        else if (a == QLatin1String("--lead-files") && value)
+            o.leadFiles = std::max(1, args[++i].toInt());
         else if (a == QLatin1String("--keep"))
             o.keep = true;
         else if (a == QLatin1String("--why"))
             o.why = true;
         else
-            qFatal("usage: bench_window [--seconds S] [--files N] [--rounds N] [--only 2|8|stall] [--stall-ms MS] "
-                   "[--stall-at S] [--stall-rate MB] [--keep] [--why]");
+            qFatal("usage: bench_window [--seconds S] [--files N] [--rounds N] [--only 2|8|stall|lead|lead-FS-R] "
+                   "[--stall-ms MS] [--stall-at S] [--stall-rate MB] [--lead-files N] [--keep] [--why]");
     }
     if (o.stallAtS < 0)
         o.stallAtS = 0.4 * o.seconds;
@@ -361,26 +501,54 @@ QList<RunKind> runsOf(const Options& o)
 {
     QList<RunKind> all{{QStringLiteral("2"), 2'000'000, false},
                        {QStringLiteral("8"), 8'000'000, false},
-                       {QStringLiteral("stall"), qint64(o.stallRateMB) * 1'000'000, true}};
+                       {QStringLiteral("stall"), qint64(o.stallRateMB) * 1'000'000, true},
+                       {QStringLiteral("lead-exfat-1"), 1'000'000, false, true, false},
+                       {QStringLiteral("lead-exfat-4"), 4'000'000, false, true, false},
+                       {QStringLiteral("lead-ext4-1"), 1'000'000, false, true, true},
+                       {QStringLiteral("lead-ext4-4"), 4'000'000, false, true, true}};
     QList<RunKind> chosen;
     for (const RunKind& k : all)
-        if (o.only.isEmpty() || o.only == k.name)
+        if (o.only.isEmpty() || o.only == k.name || (o.only == QLatin1String("lead") && k.lead))
             chosen << k;
     if (chosen.isEmpty())
-        qFatal("--only takes 2, 8 or stall");
+        qFatal("--only takes 2, 8, stall, lead, lead-exfat-1, lead-exfat-4, lead-ext4-1 or lead-ext4-4");
     return chosen;
 }
 
 // Sized for o.seconds of copying at the run's rate; the stall run's own time is on top.
 Dataset datasetFor(const RunKind& kind, const Options& o, const QString& root)
 {
+    if (kind.lead)
+        return makeDataset(root, QStringLiteral("leadalbum"), o.leadFiles, 1'000'000, 4'000'000);
     const double copyingSeconds = kind.stall ? std::max(10.0, o.seconds - o.stallMs / 1000.0) : o.seconds;
     const qint64 mean = qint64(kind.bytesPerSecond * copyingSeconds / o.files);
     return makeDataset(root, QStringLiteral("album") + kind.name, o.files, mean * 3 / 4, mean * 5 / 4);
 }
 
+// The lead runs' own table: the page's largest lead over the stick, the notice, the rate.
+void printLeadSummary(const RunKind& kind, const Dataset& d, const Summary& s)
+{
+    if (s.leads.empty())
+        return;
+    const double lead = *std::max_element(s.leads.begin(), s.leads.end());
+    const double largest = *std::max_element(s.largest.begin(), s.largest.end());
+    const bool leadOk = lead <= 1.2;
+    const bool noticeOk = s.notResponding == 0;
+    std::printf("%-13s %8.0f %6zu %11.2f %10.2f %13.1f %11.1f  %s\n", qPrintable(kind.name),
+                kind.bytesPerSecond / 1e6, s.leads.size(), median(s.ours), lead, s.notResponding, largest,
+                leadOk && noticeOk ? "ok" : !leadOk && !noticeOk ? "MISS lead, MISS notice"
+                                        : !leadOk               ? "MISS lead"
+                                                                : "MISS notice");
+    std::fprintf(stderr, "(%s: %d files, %.1f MB)\n", qPrintable(kind.name), int(d.files.size()), d.bytes / 1e6);
+    std::fflush(stdout);
+}
+
 void printSummary(const RunKind& kind, const Dataset& d, const Summary& s)
 {
+    if (kind.lead) {
+        printLeadSummary(kind, d, s);
+        return;
+    }
     if (s.ours.empty())
         return;
     const double largest = *std::max_element(s.largest.begin(), s.largest.end());
@@ -419,45 +587,78 @@ int main(int argc, char** argv)
         return 2;
     }
     qint64 largest = 0;
-    for (const RunKind& k : kinds)
-        largest = std::max(largest, k.bytesPerSecond * o.seconds);
-    LoopImage image(LoopImage::Kind::Exfat, QStringLiteral("KVBENCH"), int(largest * 5 / 4 / (1 << 20)) + 64);
+    bool wantExt4 = false;
+    for (const RunKind& k : kinds) {
+        largest = std::max(largest, k.lead ? qint64(o.leadFiles) * 4'000'000 : k.bytesPerSecond * o.seconds);
+        wantExt4 = wantExt4 || k.ext4;
+    }
+    const int megabytes = int(largest * 5 / 4 / (1 << 20)) + 64;
+    LoopImage image(LoopImage::Kind::Exfat, QStringLiteral("KVBENCH"), megabytes);
     if (!image.attached() || !image.mount(QStringLiteral("kv-bench-window"))) {
         std::fprintf(stderr, "could not make the stick\n");
         return 2;
+    }
+    std::unique_ptr<LoopImage> ext4;
+    if (wantExt4) {
+        ext4 = std::make_unique<LoopImage>(LoopImage::Kind::Ext4, QStringLiteral("KVBENCH4"), megabytes);
+        // Without the background zeroing of a fresh ext4, which would share the slowed stick.
+        if (!ext4->attached() || !ext4->mount(QStringLiteral("kv-bench-window-ext4"))
+            || run(QStringLiteral("mount"), {QStringLiteral("-o"), QStringLiteral("remount,noinit_itable"),
+                                             ext4->mountPoint()}) != 0) {
+            std::fprintf(stderr, "could not make the ext4 stick\n");
+            return 2;
+        }
     }
     stickDaemon = image.fuseDaemon();
     std::signal(SIGINT, onInterrupt);
     std::signal(SIGTERM, onInterrupt);
     int status = 0;
     try {
-        // Built after the stick is in, as the program is started with it plugged in.
+        // Built after the sticks are in, as the program is started with them plugged in.
         LinuxPlatform services(QStringLiteral(KORVANE_PROGRAM_DIR));
         Platform& platform = services.platform();
         BenchDialogs dialogs;
         platform.dialogs = &dialogs;
         BenchMain mainWindow;
         const AppContext ctx{&platform, &mainWindow, nullptr};
-        const Stick stick{&image, image.mountPoint(), platform.volumes->toLetter(image.mountPoint())};
-        need(platform.volumes->driveType(stick.root) == Volumes::Removable,
-             QStringLiteral("%1 is not a removable drive to the program").arg(stick.root));
+        const auto stickOf = [&](LoopImage& img) {
+            const Stick stick{&img, img.mountPoint(), platform.volumes->toLetter(img.mountPoint())};
+            need(platform.volumes->driveType(stick.root) == Volumes::Removable,
+                 QStringLiteral("%1 is not a removable drive to the program").arg(stick.root));
+            return stick;
+        };
+        const Stick exfatStick = stickOf(image);
+        std::optional<Stick> ext4Stick;
+        if (ext4)
+            ext4Stick = stickOf(*ext4);
 
         Heartbeat idle;
         idle.start();
         letEventsRunFor(3000);
         const Heartbeat::Gaps idleGaps = idle.stop();
         std::printf("stick %s on %s (%s); idle event loop: largest gap %.1f ms; load average %s\n",
-                    qPrintable(stick.root), qPrintable(image.device()), qPrintable(stick.folder), idleGaps.largestMs,
+                    qPrintable(exfatStick.root), qPrintable(image.device()), qPrintable(exfatStick.folder),
+                    idleGaps.largestMs,
                     qPrintable(output(QStringLiteral("cut"), {QStringLiteral("-d "), QStringLiteral("-f1-3"),
                                                               QStringLiteral("/proc/loadavg")})));
-        std::printf("%-6s %8s %6s %11s %12s %6s %11s %8s %11s\n", "run", "MB/s set", "rounds", "wizard MB/s",
-                    "cp+sync MB/s", "ratio", "gap max ms", "at s", "gap med ms");
+        if (ext4Stick)
+            std::printf("ext4 stick %s on %s (%s)\n", qPrintable(ext4Stick->root), qPrintable(ext4->device()),
+                        qPrintable(ext4Stick->folder));
+        bool leadHeading = false, rateHeading = false;
         for (const RunKind& kind : kinds) {
             if (interrupted)
                 break;
+            if (kind.lead && !leadHeading)
+                std::printf("%-13s %8s %6s %11s %10s %13s %11s\n", "run", "MB/s set", "rounds", "wizard MB/s",
+                            "lead max s", "notice max s", "gap max ms");
+            else if (!kind.lead && !rateHeading)
+                std::printf("%-6s %8s %6s %11s %12s %6s %11s %8s %11s\n", "run", "MB/s set", "rounds",
+                            "wizard MB/s", "cp+sync MB/s", "ratio", "gap max ms", "at s", "gap med ms");
+            (kind.lead ? leadHeading : rateHeading) = true;
+            const Stick& stick = kind.ext4 ? *ext4Stick : exfatStick;
             const Dataset d = datasetFor(kind, o, work.path());
             run(QStringLiteral("sync"), {});
-            const SlowStick slow(image, kind.bytesPerSecond);
+            const SlowStick slow(*stick.image, kind.bytesPerSecond);
             need(slow.slowed(), QStringLiteral("the stick could not be slowed"));
             Summary s;
             measure(kind, d, stick, ctx, dialogs, o, s);
@@ -466,9 +667,13 @@ int main(int argc, char** argv)
                 for (const QString& f : d.files)
                     QFile::remove(f);
         }
-        std::printf("targets: largest gap <= 50 ms at every speed and through the stall; "
-                    "wizard >= 0.97 of cp+sync on the slowed stick (the stall's ratio is against cp+sync "
-                    "plus the stall)\n");
+        if (rateHeading)
+            std::printf("targets: largest gap <= 50 ms at every speed and through the stall; "
+                        "wizard >= 0.97 of cp+sync on the slowed stick (the stall's ratio is against cp+sync "
+                        "plus the stall)\n");
+        if (leadHeading)
+            std::printf("lead targets: a file shown as passed is on the stick under its name within about 1 s "
+                        "(1.2 s allowed), and 'not responding' is never shown while the stick writes\n");
         need(dialogs.unexpected == 0, QStringLiteral("%1 unexpected boxes").arg(dialogs.unexpected));
     } catch (const Fault& f) {
         std::fprintf(stderr, "FAULT: %s\n", f.what());

@@ -8,6 +8,7 @@
 #include "devices/probe.h"
 #include "platform/cursor.h"
 #include "platform/dialogs.h"
+#include "platform/filecopier.h"
 #include "platform/platform.h"
 #include "platform/volumes.h"
 
@@ -237,6 +238,8 @@ void GetDrivePage::testDrive()
     const QString root = selectedRoot();
     const QString folder = root.isEmpty() ? QString() : ctx_.platform->volumes->toNative(root);
     if (probeWritable(folder, QStringLiteral("file.dat"), QByteArrayLiteral("test\r\n"), &cursor)) {
+        // What a run cut short left on the drive goes now, before anyone sees it there.
+        ctx_.platform->fileCopier->clearLeftovers(folder);
         driveName_ = drives_.GetDriveName(root);
         nameEdit_->setEnabled(true);
         cursor.setPointer(Cursor::Default);

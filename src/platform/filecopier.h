@@ -59,6 +59,12 @@ public:
     // it ends any other way. A null context commits without anyone to tell.
     virtual void commitPending(QObject* context, Committed done) = 0;
 
+    // Removes, off the calling thread, the temporary files that copies cut short left in
+    // the folder (a drive's root) and in the folders right below it: only names this
+    // copier makes, never a copy in hand nor anything a user made. Returns at once; a
+    // drive that does not answer holds nobody.
+    virtual void clearLeftovers(const QString& folderNative) = 0;
+
     // The same two calls for tools and tests, waiting in a local event loop; a progress
     // routine returning other than 0 cancels the copy.
     using ProgressRoutine = std::function<int(uint64_t totalSize, uint64_t transferred)>;

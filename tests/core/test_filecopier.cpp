@@ -437,6 +437,113 @@ TEST_F(FileCopierTest, ACommitThatFailsIsReportedOnceByFinishPending)
     }
 }
 
+// What a run cut short leaves in a folder, beside what a user keeps there: names that look
+// like ours but are not (wrong length, wrong letters, no dot, another case), and ours that
+// are no plain file.
+struct LeftoverFolder {
+    QStringList ours, theirs;
+    std::vector<int> open;  // descriptors the test holds
+    ~LeftoverFolder()
+    {
+        for (int fd : open)
+            ::close(fd);
+    }
+
+    void make(const QString& folder)
+    {
+        const QString longStem = QString(200, QLatin1Char('s'));
+        ours = {QStringLiteral(".a.mp3.korvane-Xy12Ab"), QStringLiteral(".b.korvane-000000"),
+                QStringLiteral(".") + longStem + QStringLiteral(".korvane-zZ09aQ"),
+                QStringLiteral(".d\u00e9j\u00e0 vu.ogg.korvane-AbCdEf")};
+        theirs = {QStringLiteral(".a.mp3.korvane-Xy12A"),  QStringLiteral(".a.mp3.korvane-Xy12Abc"),
+                  QStringLiteral(".a.mp3.korvane-Xy_2Ab"), QStringLiteral(".a.mp3.korvane-Xy12A\u00e9"),
+                  QStringLiteral("a.mp3.korvane-Xy12Ab"),  QStringLiteral(".a.mp3.Korvane-Xy12Ab"),
+                  QStringLiteral("..korvane-Xy12Ab"),      QStringLiteral(".a.mp3.korvane-Xy12Ab.bak"),
+                  QStringLiteral(".") + longStem + QStringLiteral("s.korvane-zZ09aQ"),
+                  QStringLiteral("song.mp3"),              QStringLiteral(".hidden")};
+        for (const QString& n : ours + theirs)
+            writeFile(folder + QLatin1Char('/') + n, "bytes");
+        // Ours by name, but a folder and a link: never a leftover file.
+        QDir(folder).mkdir(QStringLiteral(".e.korvane-Folder"));
+        QFile::link(folder + QStringLiteral("/song.mp3"), folder + QStringLiteral("/.f.korvane-LinkIt"));
+        theirs << QStringLiteral(".e.korvane-Folder") << QStringLiteral(".f.korvane-LinkIt");
+        // Ours, but still open in this process: a copy may be writing it.
+        const QString held = QStringLiteral(".g.mp3.korvane-HeLd01");
+        writeFile(folder + QLatin1Char('/') + held, "bytes");
+        open.push_back(::open(QFile::encodeName(folder + QLatin1Char('/') + held).constData(), O_RDONLY | O_CLOEXEC));
+        theirs << held;
+    }
+    QStringList kept(QStringList more = {}) const
+    {
+        more += theirs;
+        more.sort();
+        return more;
+    }
+};
+
+// The first copy of a run into a folder clears every temporary file of ours left there,
+// whatever its name stands for, and nothing else.
+TEST_F(FileCopierTest, TheFirstCopyIntoAFolderClearsItsLeftoversAndNothingElse)
+{
+    LeftoverFolder folder;
+    folder.make(dst());
+    ASSERT_GE(folder.open.front(), 0);
+    writeFile(src(), pattern(5000, 31));
+    ASSERT_TRUE(copier.copyFile(src(), dst() + QStringLiteral("/new.mp3"), {}).ok);
+    EXPECT_TRUE(copier.finishPending().isEmpty());
+    EXPECT_EQ(entries(dst()), folder.kept({QStringLiteral("new.mp3")}));
+    EXPECT_TRUE(readFile(dst() + QStringLiteral("/song.mp3")) == "bytes");
+}
+
+// The sweep of a drive's root reaches the folders right below it, never through a link,
+// and leaves the temporary files of copies in hand alone.
+TEST_F(FileCopierTest, ASweepOfADriveClearsItsRootAndTheFoldersBelowButNoCopyInHand)
+{
+    const QString root = dst();
+    const QString music = root + QStringLiteral("/Music");
+    ASSERT_TRUE(QDir(root).mkpath(QStringLiteral("Music/Deeper")));
+    QTemporaryDir elsewhere;
+    ASSERT_TRUE(elsewhere.isValid());
+
+    // A copy waiting for its commit keeps its temporary file.
+    writeFile(src(), pattern(5000, 32));
+    copier.holdCommits(true);
+    ASSERT_TRUE(copier.copyFile(src(), music + QStringLiteral("/inhand.mp3"), {}).ok);
+    const QStringList inHand = hiddenTemps(music);
+    ASSERT_EQ(inHand.size(), 1);
+
+    LeftoverFolder atRoot, below;
+    atRoot.make(root);
+    below.make(music);
+    const QString deeper = music + QStringLiteral("/Deeper/.x.mp3.korvane-DeEp01");
+    const QString beyondLink = elsewhere.filePath(QStringLiteral(".y.mp3.korvane-LiNk01"));
+    writeFile(deeper, "bytes");
+    writeFile(beyondLink, "bytes");
+    ASSERT_TRUE(QFile::link(elsewhere.path(), root + QStringLiteral("/Linked")));
+
+    EXPECT_EQ(LinuxFileCopier::clearLeftoversNow(root), atRoot.ours.size() + below.ours.size());
+    EXPECT_EQ(entries(root), atRoot.kept({QStringLiteral("Linked"), QStringLiteral("Music")}));
+    EXPECT_EQ(entries(music), below.kept({QStringLiteral("Deeper"), inHand.first()}));
+    EXPECT_TRUE(QFile::exists(deeper)) << "only one level below the root";
+    EXPECT_TRUE(QFile::exists(beyondLink)) << "never through a link";
+
+    EXPECT_TRUE(copier.finishPending().isEmpty());
+    EXPECT_TRUE(readFile(music + QStringLiteral("/inhand.mp3")) == readFile(src()));
+}
+
+// The page's sweep runs off the caller's thread and still gets there on its own.
+TEST_F(FileCopierTest, ASweepAskedForReturnsAtOnceAndClearsInTheBackground)
+{
+    LeftoverFolder folder;
+    folder.make(dst());
+    copier.clearLeftovers(dst());
+    QElapsedTimer waited;
+    waited.start();
+    while (entries(dst()) != folder.kept() && waited.elapsed() < 10000)
+        QThread::msleep(5);
+    EXPECT_EQ(entries(dst()), folder.kept());
+}
+
 // Big enough that the copy is still running at its first report.
 constexpr qint64 kSlowSize = qint64(160) << 20;
 

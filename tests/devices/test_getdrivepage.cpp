@@ -1,12 +1,15 @@
 #include "devices/probe.h"
 #include "devices/getdrivepage_ui.h"
 #include "devices/pagefixture.h"
+#include "platform/linux/filecopier_linux.h"
 
 #include <QComboBox>
 #include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QDirIterator>
+#include <QElapsedTimer>
 #include <QTest>
 
 using Icon = Dialogs::Icon;
@@ -211,6 +214,60 @@ TEST_F(GetDrivePageTest, ProbeLeavesTheUsersOwnFilesAlone)
     EXPECT_EQ(filesIn(e), (QStringList{"file-1.dat", "file.dat"}));
     EXPECT_EQ(contents(e + QStringLiteral("/file.dat")), QByteArray("my own notes"));
     EXPECT_EQ(contents(e + QStringLiteral("/file-1.dat")), QByteArray("more notes"));
+}
+
+// Every file and folder below root, hidden ones included, as relative paths.
+QStringList treeOf(const QString& root)
+{
+    QStringList all;
+    QDirIterator it(root, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext())
+        all << QDir(root).relativeFilePath(it.next());
+    all.sort();
+    return all;
+}
+
+// Lets events run until the drive's tree is as expected, or a generous while has passed.
+QStringList treeOnceSettled(const QString& root, const QStringList& expected)
+{
+    QElapsedTimer waited;
+    waited.start();
+    while (treeOf(root) != expected && waited.elapsed() < 10000)
+        QTest::qWait(10);
+    return treeOf(root);
+}
+
+// The temporary files of a run cut short go when their drive is selected, at its root and
+// in the folders below it, and nothing that merely looks like one goes with them.
+TEST_F(GetDrivePageTest, SelectingADriveClearsWhatACutRunLeftThereAndNothingElse)
+{
+    LinuxFileCopier copier;
+    fp.platform.fileCopier = &copier;
+    const QStringList leftovers{".a.mp3.korvane-Xy12Ab", "Music/.b.mp3.korvane-Qq12Zz"};
+    QStringList kept{"Music", "Music/b.mp3", "Music/.b.mp3.korvane-Q_12Zz", "a.mp3", ".a.mp3.korvane-Xy12A",
+                     ".a.mp3.korvane-Xy12Ab7", "a.mp3.korvane-Xy12Ab"};
+    kept.sort();
+    QStringList everything = kept + leftovers;
+    everything.sort();
+    const QString e = stick('E', "ONE"), f = stick('F', "TWO");
+    for (const QString& root : {e, f}) {
+        ASSERT_TRUE(QDir(root).mkdir(QStringLiteral("Music")));
+        for (const QString& n : leftovers + kept) {
+            QFile file(root + QLatin1Char('/') + n);
+            if (n != QLatin1String("Music"))
+                ASSERT_TRUE(file.open(QIODevice::WriteOnly) && file.write("bytes") == 5) << n.toStdString();
+        }
+    }
+
+    open();
+    EXPECT_EQ(text("Label2"), QStringLiteral("Status: Ready on Drive E:\\"));
+    EXPECT_EQ(treeOnceSettled(e, kept), kept);
+    EXPECT_EQ(treeOf(f), everything) << "a drive nobody selected is left as it is";
+
+    im()->setCurrentIndex(1);
+    EXPECT_EQ(text("Label2"), QStringLiteral("Status: Ready on Drive F:\\"));
+    EXPECT_EQ(treeOnceSettled(f, kept), kept);
 }
 
 TEST(ProbeWritable, CreatesOnlyNewFilesAndReportsFolderFaults)

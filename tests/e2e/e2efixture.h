@@ -159,6 +159,7 @@ public:
                 done(late + more);
         });
     }
+    void clearLeftovers(const QString& folderNative) override { real_.clearLeftovers(folderNative); }
 
 private:
     // The copier commits in the background: the fault comes once the earlier files are on the drive.

@@ -5,14 +5,19 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QCoreApplication>
 #include <QTemporaryDir>
+#include <algorithm>
+#include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <memory>
 #include <random>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
+#include <thread>
 #include <unistd.h>
 
 namespace {
@@ -32,6 +37,35 @@ bool have(const QString& program)
 {
     return run(QStringLiteral("sh"), {QStringLiteral("-c"), QStringLiteral("command -v %1").arg(program)}) == 0;
 }
+
+// The kernel's write throttle on one loop device (the root group's, which holds back
+// writeback too); the rule is removed by the device's numbers.
+class SlowDevice {
+public:
+    SlowDevice(const QString& device, qint64 bytesPerSecond)
+    {
+        struct stat st {};
+        if (::stat(QFile::encodeName(device).constData(), &st) != 0)
+            return;
+        const QString numbers = QStringLiteral("%1:%2").arg(major(st.st_rdev)).arg(minor(st.st_rdev));
+        if (write(numbers + QLatin1Char(' ') + QString::number(bytesPerSecond)))
+            numbers_ = numbers;
+    }
+    ~SlowDevice()
+    {
+        if (!numbers_.isEmpty())
+            write(numbers_ + QStringLiteral(" 0"));
+    }
+    bool slowed() const { return !numbers_.isEmpty(); }
+
+private:
+    static bool write(const QString& rule)
+    {
+        QFile f(QStringLiteral("/sys/fs/cgroup/blkio/blkio.throttle.write_bps_device"));
+        return f.open(QIODevice::WriteOnly) && f.write(rule.toLatin1() + '\n') > 0;
+    }
+    QString numbers_;
+};
 
 // An image file on its own loop device, formatted and mounted; torn down by exact names only.
 class LoopVolume {
@@ -140,6 +174,84 @@ TEST_F(CopyVolumesTest, FullExt4DriveReportsItAndKeepsTheOldFile)
     EXPECT_EQ(r.reason, QStringLiteral("The drive is full."));
     EXPECT_TRUE(contents(target) == contents(small));
     EXPECT_EQ(entries(volume->folder()), (QStringList{QStringLiteral("lost+found"), QStringLiteral("song.mp3")}));
+}
+
+// A copy told as done is at its name on the stick within about a second of the stick's
+// pace, without anyone asking for the commit: on a slow stick the copier must not run
+// ahead of the drive with finished files under temporary names.
+TEST_F(CopyVolumesTest, ACopyToldAsDoneIsAtItsNameWithinAboutASecondOnASlowStick)
+{
+    // Each file takes four seconds of the stick: a copier that lets a whole file wait for
+    // its flush is that far behind, one that keeps pace stays well under the bound (which
+    // leaves room for a FUSE daemon that answers a look at the folder only between flushes).
+    constexpr qint64 kRate = 1'000'000;
+    constexpr qint64 kFileSize = 4'000'000;
+    constexpr int kFiles = 3;
+    constexpr double kMostLeadS = 2.5;
+    const QString song = source(QStringLiteral("song.mp3"), kFileSize);
+    for (const bool exfat : {false, true}) {
+        SCOPED_TRACE(exfat ? "exFAT through FUSE" : "ext4");
+        if (exfat && (!have(QStringLiteral("mkfs.exfat")) || !have(QStringLiteral("mount.exfat-fuse"))))
+            continue;
+        LoopVolume volume(dir.path(), 64 << 20);
+        // ext4 made whole at once: its lazy initialisation would share the slow stick with the copies.
+        ASSERT_TRUE(exfat ? volume.format(QStringLiteral("mkfs.exfat"), {})
+                          : volume.format(QStringLiteral("mkfs.ext4"),
+                                          {QStringLiteral("-q"), QStringLiteral("-F"), QStringLiteral("-E"),
+                                           QStringLiteral("lazy_itable_init=0,lazy_journal_init=0")}));
+        ASSERT_TRUE(exfat ? volume.mount(QStringLiteral("mount.exfat-fuse"), {volume.device(), volume.folder()})
+                          : volume.mount(QStringLiteral("mount"), {volume.device(), volume.folder()}));
+        const SlowDevice slow(volume.device(), kRate);
+        if (!slow.slowed())
+            GTEST_SKIP() << "no blkio write throttle on this machine";
+
+        using Clock = std::chrono::steady_clock;
+        std::vector<QByteArray> names;
+        for (int i = 0; i < kFiles; ++i)
+            names.push_back(QFile::encodeName(volume.folder() + QStringLiteral("/%1.mp3").arg(i)));
+        // The names are watched from a thread of their own, as a second look at the stick.
+        std::vector<std::atomic<Clock::rep>> seenAt(kFiles);
+        std::atomic<bool> stop{false};
+        std::thread watch([&] {
+            while (!stop) {
+                for (int i = 0; i < kFiles; ++i) {
+                    struct stat st {};
+                    if (seenAt[i] == 0 && ::lstat(names[i].constData(), &st) == 0)
+                        seenAt[i] = Clock::now().time_since_epoch().count();
+                }
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            }
+        });
+        QObject context;
+        std::vector<Clock::time_point> doneAt(kFiles);
+        int answered = 0;
+        for (int i = 0; i < kFiles; ++i) {
+            copier.copy(song, QFile::decodeName(names[i]), {}, &context, {}, [&, i](const FileCopier::Result& r) {
+                doneAt[i] = Clock::now();
+                EXPECT_TRUE(r.ok) << r.reason.toStdString();
+                ++answered;
+            });
+        }
+        const auto started = Clock::now();
+        while (answered < kFiles && Clock::now() - started < std::chrono::seconds(60))
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        ASSERT_EQ(answered, kFiles);
+        EXPECT_TRUE(copier.finishPending().isEmpty());
+        const auto seenAll = [&] {
+            return std::all_of(seenAt.begin(), seenAt.end(), [](const auto& t) { return t != 0; });
+        };
+        for (const auto committed = Clock::now(); !seenAll() && Clock::now() - committed < std::chrono::seconds(5);)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        stop = true;
+        watch.join();
+        for (int i = 0; i < kFiles; ++i) {
+            ASSERT_NE(seenAt[i], 0) << i;
+            const Clock::time_point seen{Clock::duration(seenAt[i].load())};
+            const double lead = std::chrono::duration<double>(seen - doneAt[i]).count();
+            EXPECT_LT(lead, kMostLeadS) << "file " << i << " was at its name " << lead << " s after its done report";
+            EXPECT_TRUE(contents(QFile::decodeName(names[i])) == contents(song));
+        }
+    }
 }
 
 TEST_F(CopyVolumesTest, ReadOnlyRemountReportsWriteProtection)

@@ -7,6 +7,7 @@
 #include <QObject>
 #include <QPair>
 #include <QString>
+#include <QStringList>
 #include <functional>
 
 // Copies with QFile in a few steps, one step per pass of the event loop like the real
@@ -35,6 +36,7 @@ public:
     bool deferCommits = false;
     QList<Call> calls;
     int finishCalls = 0;             // commitPending() calls
+    QStringList clearedFolders;      // clearLeftovers() calls, in order
     std::function<void()> onFinish;  // runs at the start of every commitPending()
 
     // A stalled drive: the copy in hand makes no further step, and no commit lands,
@@ -53,6 +55,7 @@ public:
               Progress progress, Done done) override;
     void cancel() override;
     void commitPending(QObject* context, Committed done) override;
+    void clearLeftovers(const QString& folderNative) override { clearedFolders << folderNative; }
 
 private:
     void start(HandedCopy q);

@@ -2,17 +2,26 @@
 
 #include "platform/linux/callrelay.h"
 #include "platform/linux/filecopier_linux_commit.h"
+#include "platform/linux/filecopier_linux_temp.h"
 #include "platform/linux/filecopier_linux_worker.h"
 
 #include <QFile>
 #include <algorithm>
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
 #include <utility>
+#include <vector>
 
 using copier::Job;
 
 namespace {
 // How long closing waits for a drive to finish what it was given.
 constexpr int kClosingWaitMs = 3000;
+// The folders right below a drive's root that a sweep looks into: where copies go.
+constexpr int kMostSubfolders = 256;
 }
 
 // What the copier's threads post to: it outlives the copier when a drive held them at
@@ -121,4 +130,45 @@ void LinuxFileCopier::commitPending(QObject* context, Committed done)
 void LinuxFileCopier::holdCommits(bool hold)
 {
     commits_->setPaused(hold);
+}
+
+void LinuxFileCopier::clearLeftovers(const QString& folderNative)
+{
+    // Its own thread: a stalled drive holds only it, and the end of the process ends it.
+    std::thread([folder = folderNative] { clearLeftoversNow(folder); }).detach();
+}
+
+int LinuxFileCopier::clearLeftoversNow(const QString& folderNative)
+{
+    const int root = ::open(QFile::encodeName(folderNative).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (root < 0)
+        return 0;
+    int removed = copier::removeLeftovers(root);
+    struct stat rootSt {};
+    const int listFd = ::dup(root);
+    DIR* dir = ::fstat(root, &rootSt) == 0 && listFd >= 0 ? ::fdopendir(listFd) : nullptr;
+    if (!dir && listFd >= 0)
+        ::close(listFd);
+    std::vector<QByteArray> below;
+    while (dir && int(below.size()) < kMostSubfolders) {
+        const struct dirent* e = ::readdir(dir);
+        if (!e)
+            break;
+        const QByteArray n(e->d_name);
+        if (n != "." && n != ".." && (e->d_type == DT_DIR || e->d_type == DT_UNKNOWN))
+            below.push_back(n);
+    }
+    if (dir)
+        ::closedir(dir);
+    for (const QByteArray& n : below) {
+        // Never through a link, nor into another file system mounted below.
+        const int sub = ::openat(root, n.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        struct stat st {};
+        if (sub >= 0 && ::fstat(sub, &st) == 0 && st.st_dev == rootSt.st_dev)
+            removed += copier::removeLeftovers(sub);
+        if (sub >= 0)
+            ::close(sub);
+    }
+    ::close(root);
+    return removed;
 }

@@ -25,6 +25,9 @@ public:
               Progress progress, Done done) override;
     void cancel() override;
     void commitPending(QObject* context, Committed done) override;
+    void clearLeftovers(const QString& folderNative) override;
+    // The same, on the calling thread; how many files were removed.
+    static int clearLeftoversNow(const QString& folderNative);
 
     // Keeps handed-over copies from being committed until released (commitPending()
     // releases it too), so a test can act between a copy and its commit.

@@ -1,6 +1,7 @@
 #include "platform/linux/filecopier_linux_commit.h"
 
 #include "platform/linux/filecopier_linux_fs.h"
+#include "platform/linux/filecopier_linux_temp.h"
 
 #include <QFile>
 #include <cerrno>
@@ -17,20 +18,21 @@ namespace copier {
 
 namespace {
 
-// A batch gathers for this long unless it fills or someone waits for it: a stick pulled
-// late in a long run loses at most the files of its last moments. Each batch costs the
-// device a flush or two whatever its size, and where syncfs does not reach the device
-// (FUSE) every file needs its own flush, of which all after the first of a batch find the
-// device clean: many small files commit several times faster in large batches.
-constexpr auto kGather = std::chrono::milliseconds(250);
-
-// Unflushed data waiting for its commit is bounded by what the drive took in about a second
-// in the last batch: on a slow stick the copy then never runs far ahead of the drive (its
-// progress would tell of data still in memory, and the last commit would keep the run
-// waiting with nothing to show), while on a fast drive batches stay large.
-constexpr uint64_t kLeastBudget = uint64_t(4) << 20;
+// Unflushed data is bounded by what the drive took in this long in the last batch: what
+// the window shows as copied is then at its name on the drive within about a second,
+// and the last commit never keeps a run waiting with nothing to show. The floor holds
+// until the drive has been timed, and is half a second of the slowest sticks; the
+// device's journal and metadata writes come on top.
+constexpr double kLeadSeconds = 0.75;
+constexpr uint64_t kLeastBudget = uint64_t(512) << 10;
 constexpr uint64_t kMostBudget = uint64_t(512) << 20;
-constexpr uint64_t kMeasuredBatch = uint64_t(1) << 20;  // smaller batches time their flushes, not the drive
+constexpr uint64_t kMeasuredBatch = uint64_t(512) << 10;  // smaller spans time their flushes, not the drive
+// Small files still share their flushes.
+constexpr uint64_t kOwnFlush = uint64_t(256) << 10;
+// Longest a commit waits for more small files: a small part of the second a file may wait.
+constexpr auto kGather = std::chrono::milliseconds(100);
+// A span of commits back to back is timed afresh after this long, so the pace follows the drive.
+constexpr auto kLongestSpan = std::chrono::seconds(2);
 
 // Each queued commit holds two descriptors; the process's limit is raised towards its
 // hard limit once, and a batch stays well below what it allows.
@@ -52,6 +54,18 @@ size_t mostQueued()
         return size_t(std::clamp<rlim_t>(spare, 64, kMostQueued));
     }();
     return most;
+}
+
+// The budget after the drive took bytes in seconds. From commits it falls at once but at
+// most doubles: a flush can find its data written already, and a drive that takes a burst
+// into its cache now and then must not let a run far ahead. A copy's own waits on the
+// device time it directly.
+uint64_t budgetFor(uint64_t budget, uint64_t bytes, double seconds, bool direct)
+{
+    double paced = kLeadSeconds * double(bytes) / seconds;
+    if (!direct)
+        paced = std::min(paced, 2.0 * double(budget));
+    return uint64_t(std::clamp(paced, double(kLeastBudget), double(kMostBudget)));
 }
 
 bool flushUnsupported(int error)
@@ -76,38 +90,72 @@ CommitStage::~CommitStage()
 
 void CommitStage::hand(PendingCommit pending)
 {
-    {
-        std::unique_lock<std::mutex> l(lock_);
-        auto room = [this, &pending] {
-            if (paused_)
-                return true;
-            const bool nothingUnflushed = queue_.empty() && committingBytes_ == 0;
-            return queue_.size() < mostQueued()
-                   && (nothingUnflushed || queuedBytes_ + committingBytes_ + pending.unflushed <= byteBudget_);
-        };
-        if (!room()) {
-            // No more gathering: the copy waits for this batch.
-            ++spaceWaiters_;
-            wake_.notify_all();
-            space_.wait(l, room);
-            --spaceWaiters_;
-        }
-        if (queue_.empty())
-            firstQueuedAt_ = std::chrono::steady_clock::now();
-        queuedBytes_ += pending.unflushed;
-        queue_.push_back(std::move(pending));
-    }
+    std::unique_lock<std::mutex> l(lock_);
+    space_.wait(l, [this] { return paused_ || queue_.size() < mostQueued(); });
+    const uint64_t ticket = ++handed_;
+    // Where each file needs a flush of the whole device (FUSE), a copy going on beside it
+    // makes that flush carry its data too: a file with much left to flush waits for it.
+    const bool ownFlush = !pending.syncfsFlushes && pending.unflushed >= kOwnFlush;
+    if (queue_.empty())
+        firstQueuedAt_ = std::chrono::steady_clock::now();
+    queuedBytes_ += pending.unflushed;
+    queue_.push_back(std::move(pending));
     wake_.notify_all();
+    const auto room = [this, ticket, ownFlush] {
+        return paused_ || committed_ >= ticket || (!ownFlush && queuedBytes_ + committingBytes_ <= byteBudget_);
+    };
+    if (!room()) {
+        ++blocked_;
+        wake_.notify_all();  // no more gathering: the copy waits for this batch
+        space_.wait(l, room);
+        --blocked_;
+    }
+}
+
+void CommitStage::waitRoom(uint64_t writing)
+{
+    std::unique_lock<std::mutex> l(lock_);
+    const auto room = [this, writing] {
+        return paused_ || (queue_.empty() && !busy_) || queuedBytes_ + committingBytes_ + writing <= byteBudget_;
+    };
+    if (!room()) {
+        ++blocked_;
+        wake_.notify_all();
+        space_.wait(l, room);
+        --blocked_;
+    }
+}
+
+void CommitStage::observe(uint64_t bytes, double seconds)
+{
+    std::lock_guard<std::mutex> g(lock_);
+    if (bytes >= kMeasuredBatch && seconds > 0)
+        byteBudget_ = budgetFor(byteBudget_, bytes, seconds, true);
+}
+
+void CommitStage::useDevice(dev_t device)
+{
+    std::lock_guard<std::mutex> g(lock_);
+    if (device != budgetDevice_) {
+        budgetDevice_ = device;
+        byteBudget_ = kLeastBudget;
+    }
+}
+
+uint64_t CommitStage::paceBytes()
+{
+    std::lock_guard<std::mutex> g(lock_);
+    return byteBudget_ / 2;
 }
 
 bool CommitStage::waitIdle(int timeoutMs)
 {
     std::unique_lock<std::mutex> l(lock_);
-    ++waiters_;
-    wake_.notify_all();  // no more gathering: someone is waiting
+    ++blocked_;
+    wake_.notify_all();
     const bool done =
         idle_.wait_for(l, std::chrono::milliseconds(timeoutMs), [this] { return queue_.empty() && !busy_; });
-    --waiters_;
+    --blocked_;
     return done;
 }
 
@@ -143,32 +191,48 @@ void CommitStage::setPaused(bool paused)
 void CommitStage::loop()
 {
     std::unique_lock<std::mutex> l(lock_);
+    bool backToBack = false;
     for (;;) {
+        if (queue_.empty())
+            backToBack = false;
         wake_.wait(l, [this] { return (!queue_.empty() && !paused_) || (stopping_ && queue_.empty()); });
         if (queue_.empty())
             return;
-        // Half the budget gathered: the copy goes on with the other half meanwhile.
+        // Small files gather for a moment, unless anyone waits: their flushes cost the
+        // device the same for one file as for many.
         wake_.wait_until(l, firstQueuedAt_ + kGather, [this] {
-            return paused_ || stopping_ || waiters_ > 0 || spaceWaiters_ > 0 || !whenIdle_.empty()
-                   || queue_.size() >= mostQueued() || queuedBytes_ >= byteBudget_ / 2;
+            return paused_ || stopping_ || blocked_ > 0 || !whenIdle_.empty() || queue_.size() >= mostQueued()
+                   || queuedBytes_ >= byteBudget_ / 4;
         });
         if (paused_)
             continue;
         std::deque<PendingCommit> batch;
         batch.swap(queue_);
         committingBytes_ = std::exchange(queuedBytes_, 0);
+        const uint64_t last = handed_;
         busy_ = true;
         l.unlock();
         space_.notify_all();
-        const auto started = std::chrono::steady_clock::now();
+        // A flush can find much of its data written already: the drive is timed from when
+        // that data began to be written.
+        auto started = std::chrono::steady_clock::now();
+        for (const PendingCommit& p : batch)
+            started = std::min(started, p.writtenSince);
         QList<FileCopier::Late> failed = commit(batch);
-        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+        const auto ended = std::chrono::steady_clock::now();
         l.lock();
-        if (committingBytes_ >= kMeasuredBatch && seconds > 0) {
-            const double perSecond = double(committingBytes_) / seconds;
-            byteBudget_ = uint64_t(std::clamp(perSecond, double(kLeastBudget), double(kMostBudget)));
+        if (!backToBack || ended - spanStart_ > kLongestSpan) {
+            spanStart_ = started;
+            spanBytes_ = 0;
         }
+        spanStart_ = std::min(spanStart_, started);
+        spanBytes_ += committingBytes_;
+        const double seconds = std::chrono::duration<double>(ended - spanStart_).count();
+        if (spanBytes_ >= kMeasuredBatch && seconds > 0)
+            byteBudget_ = budgetFor(byteBudget_, spanBytes_, seconds, false);
+        backToBack = true;
         committingBytes_ = 0;
+        committed_ = last;
         failures_ += failed;
         busy_ = false;
         idle_.notify_all();
@@ -220,13 +284,15 @@ QList<FileCopier::Late> CommitStage::commit(std::deque<PendingCommit>& batch)
         PendingCommit& p = batch[i];
         if (!error[i] && ::renameat(p.dirFd, p.tempName.constData(), p.dirFd, p.name.constData()) == 0) {
             renamed[i] = true;
-            continue;
+        } else {
+            if (!error[i]) {
+                error[i] = errno;
+                side[i] = Side::Create;
+            }
+            ::unlinkat(p.dirFd, p.tempName.constData(), 0);
         }
-        if (!error[i]) {
-            error[i] = errno;
-            side[i] = Side::Create;
-        }
-        ::unlinkat(p.dirFd, p.tempName.constData(), 0);
+        if (p.tempInode)
+            releaseTemp(p.device, p.tempInode);
     }
 
     // The new names are only safe on the drive once their folders are flushed.

@@ -1,3 +1,5 @@
+#include "platform/linux/filecopier_linux_temp.h"
+
 #include "platform/linux/filecopier_linux_worker.h"
 
 #include <algorithm>
@@ -5,13 +7,21 @@
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
+#include <mutex>
+#include <set>
+#include <sys/stat.h>
+#include <utility>
+#include <vector>
 
-// The temporary files a copy is written to, and the leftovers of copies cut short.
 namespace copier {
 
 namespace {
 // Keeps the temporary name within NAME_MAX whatever the destination name's length.
 constexpr int kTempNameStem = 200;
+constexpr char kMarker[] = ".korvane-";
+constexpr int kMarkerSize = int(sizeof(kMarker)) - 1;
+constexpr int kRandomSize = 6;
+constexpr char kAlphabet[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
 
 // Cuts a name to at most max bytes without splitting a UTF-8 sequence.
 QByteArray utf8Prefix(const QByteArray& name, int max)
@@ -23,98 +33,104 @@ QByteArray utf8Prefix(const QByteArray& name, int max)
         --n;
     return name.left(n);
 }
-}  // namespace
 
-// True when this process still holds the file open: a copy in flight or awaiting its commit.
-bool Worker::heldOpenHere(const struct stat& file)
+using FileId = std::pair<dev_t, ino_t>;
+std::mutex heldLock;
+std::multiset<FileId> held;  // copies in hand; one file may be counted by two copiers
+
+// What this process has open, read once per sweep.
+std::set<FileId> openHere()
 {
+    std::set<FileId> open;
     DIR* fds = ::opendir("/proc/self/fd");
     if (!fds)
-        return true;  // cannot tell: leave it
-    bool held = false;
+        return open;
     while (const struct dirent* e = ::readdir(fds)) {
         struct stat st {};
         const QByteArray link = QByteArray("/proc/self/fd/") + e->d_name;
-        if (e->d_name[0] != '.' && ::stat(link.constData(), &st) == 0 && st.st_dev == file.st_dev
-            && st.st_ino == file.st_ino)
-            held = true;
+        if (e->d_name[0] != '.' && ::stat(link.constData(), &st) == 0)
+            open.insert({st.st_dev, st.st_ino});
     }
     ::closedir(fds);
-    return held;
+    return open;
+}
+}  // namespace
+
+bool isTempName(const QByteArray& n)
+{
+    const int stem = n.size() - 1 - kMarkerSize - kRandomSize;
+    return stem >= 1 && stem <= kTempNameStem && n.startsWith('.')
+           && n.mid(1 + stem, kMarkerSize) == QByteArray(kMarker)
+           && std::all_of(n.end() - kRandomSize, n.end(), [](char c) { return c && std::strchr(kAlphabet, c); });
 }
 
-
-bool Worker::isTempName(const QByteArray& n, const char* alphabet)
+void holdTemp(dev_t device, ino_t inode)
 {
-    static const QByteArray marker(".korvane-");
-    return n.size() > marker.size() + 7 && n.startsWith('.')
-           && n.mid(n.size() - 6 - marker.size(), marker.size()) == marker
-           && std::all_of(n.end() - 6, n.end(), [&](char c) { return c && std::strchr(alphabet, c); });
+    std::lock_guard<std::mutex> g(heldLock);
+    held.insert({device, inode});
 }
 
-Worker::FolderLeftovers* Worker::leftoversOf(int dirFd, const char* alphabet)
+void releaseTemp(dev_t device, ino_t inode)
 {
-    struct stat dirSt {};
-    if (::fstat(dirFd, &dirSt) != 0)
-        return nullptr;
-    const auto now = std::chrono::steady_clock::now();
-    auto key = std::make_pair(dirSt.st_dev, dirSt.st_ino);
-    auto it = leftovers.find(key);
-    if (it != leftovers.end() && now - it->second.readAt < std::chrono::seconds(10))
-        return &it->second;
-    FolderLeftovers fresh;
-    fresh.readAt = now;
-    const int fd = ::dup(dirFd);
+    std::lock_guard<std::mutex> g(heldLock);
+    if (auto at = held.find({device, inode}); at != held.end())
+        held.erase(at);
+}
+
+int removeLeftovers(int dirFd)
+{
+    const int fd = ::openat(dirFd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     DIR* dir = fd < 0 ? nullptr : ::fdopendir(fd);
     if (!dir) {
         if (fd >= 0)
             ::close(fd);
-        return nullptr;
+        return 0;
     }
-    ::rewinddir(dir);
+    std::vector<QByteArray> names;
     while (const struct dirent* e = ::readdir(dir)) {
         const QByteArray n(e->d_name);
-        if (isTempName(n, alphabet))
-            fresh.byStem.emplace(n.left(n.size() - 6), n);
+        if (isTempName(n))
+            names.push_back(n);
     }
     ::closedir(dir);
-    return &(leftovers[key] = std::move(fresh));
-}
+    if (names.empty())
+        return 0;
 
-void Worker::removeLeftovers(int dirFd, const QByteArray& stem, const char* alphabet)
-{
-    FolderLeftovers* folder = leftoversOf(dirFd, alphabet);
-    if (!folder)
-        return;
-    auto [first, last] = folder->byStem.equal_range(stem);
-    for (auto it = first; it != last;) {
+    const std::set<FileId> open = openHere();
+    int removed = 0;
+    for (const QByteArray& n : names) {
         struct stat st {};
-        const QByteArray& n = it->second;
-        if (::fstatat(dirFd, n.constData(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
-            it = folder->byStem.erase(it);  // gone already
+        if (::fstatat(dirFd, n.constData(), &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st.st_mode))
             continue;
+        const FileId id{st.st_dev, st.st_ino};
+        {
+            // Held while it is removed, so a copy cannot take it between the check and the removal.
+            std::lock_guard<std::mutex> g(heldLock);
+            if (held.count(id) || open.count(id))
+                continue;
+            if (::unlinkat(dirFd, n.constData(), 0) == 0)
+                ++removed;
         }
-        if (S_ISREG(st.st_mode) && !heldOpenHere(st) && ::unlinkat(dirFd, n.constData(), 0) == 0) {
-            it = folder->byStem.erase(it);
-            continue;
-        }
-        ++it;
     }
+    return removed;
 }
 
 bool Worker::createTemp(TempFile& temp, const QByteArray& name, mode_t mode)
 {
-    static const char alphabet[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
-    std::uniform_int_distribution<int> pick(0, int(sizeof(alphabet)) - 2);
-    const QByteArray stem = '.' + utf8Prefix(name, kTempNameStem) + ".korvane-";
-    removeLeftovers(temp.dirFd, stem, alphabet);
+    std::uniform_int_distribution<int> pick(0, int(sizeof(kAlphabet)) - 2);
+    const QByteArray stem = '.' + utf8Prefix(name, kTempNameStem) + kMarker;
     for (int attempt = 0; attempt < 100; ++attempt) {
         QByteArray candidate = stem;
-        for (int i = 0; i < 6; ++i)
-            candidate += alphabet[pick(random)];
+        for (int i = 0; i < kRandomSize; ++i)
+            candidate += kAlphabet[pick(random)];
         const int fd = ::openat(temp.dirFd, candidate.constData(),
                                 O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
         if (fd >= 0) {
+            struct stat st {};
+            if (::fstat(fd, &st) == 0) {
+                holdTemp(st.st_dev, st.st_ino);
+                temp.held = {st.st_dev, st.st_ino};
+            }
             temp.fd = fd;
             temp.name = candidate;
             return true;

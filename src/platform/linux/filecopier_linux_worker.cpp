@@ -2,6 +2,7 @@
 
 #include "platform/linux/filecopier_linux_commit.h"
 #include "platform/linux/filecopier_linux_fs.h"
+#include "platform/linux/filecopier_linux_temp.h"
 #include "platform/linux/pathbeneath.h"
 
 #include <algorithm>
@@ -27,13 +28,19 @@ constexpr size_t kSmallestChunk = size_t(128) << 10;
 constexpr size_t kLargestChunk = size_t(4) << 20;
 constexpr auto kChunkTime = std::chrono::milliseconds(15);
 // Writeback in flight before the copy waits for it: deep enough to keep the device's queue
-// full, shallow enough that dirty pages never pile up.
-constexpr uint64_t kWriteBehindWindow = uint64_t(16) << 20;
+// full, shallow enough that dirty pages never pile up, and never more than the drive
+// writes in a moment, so the copy's progress follows what the drive holds.
+constexpr uint64_t kLeastWriteBehind = uint64_t(512) << 10;
+constexpr uint64_t kMostWriteBehind = uint64_t(16) << 20;
 // Flushes along a copy are sized so each takes a fraction of a second on the drive: its
 // progress then follows what the drive holds, and a slow stick never looks stalled.
 constexpr uint64_t kFirstFlushEvery = uint64_t(4) << 20;
-constexpr uint64_t kLeastFlushEvery = uint64_t(1) << 20;
+constexpr uint64_t kLeastFlushEvery = uint64_t(512) << 10;
 constexpr uint64_t kMostFlushEvery = uint64_t(64) << 20;
+// The copy tells the commit stage how fast its data reaches the device, over spans this
+// long at least, so the first file on a drive is paced before its first commit.
+constexpr uint64_t kPaceSample = uint64_t(2) << 20;
+constexpr auto kPaceTime = std::chrono::milliseconds(25);
 constexpr auto kFlushQuick = std::chrono::milliseconds(150);
 constexpr auto kFlushSlow = std::chrono::milliseconds(600);
 
@@ -78,6 +85,15 @@ ssize_t writeAll(int fd, const char* data, size_t size, off_t offset)
 
 }  // namespace
 
+TempFile::~TempFile()
+{
+    if (fd >= 0)
+        ::close(fd);
+    if (!name.isEmpty())
+        ::unlinkat(dirFd, name.constData(), 0);
+    if (held)
+        releaseTemp(held->first, held->second);
+}
 
 Worker::Worker(CommitStage& c, Events events)
     : commits(c), events_(std::move(events)), flushEvery_(kFirstFlushEvery), thread([this] { loop(); })
@@ -117,13 +133,13 @@ void Worker::loop()
             busy = true;
         }
         if (forgetLeftovers_.exchange(false))
-            leftovers.clear();
+            swept_.clear();
         running_ = job;
         FileCopier::Result r = copy(*job);
         running_.reset();
         // A failed copy may have left a temporary file that a pulled stick kept.
         if (!r.ok)
-            leftovers.clear();
+            swept_.clear();
         job->result = std::move(r);
         events_.finished(job);
         {
@@ -208,6 +224,9 @@ FileCopier::Result Worker::copy(Job& job)
     // FAT, exFAT and NTFS keep no modes and call every file 0755: their files arrive as
     // plain files, as a file manager would make them.
     const mode_t mode = copier::probeDestination(src.fd).unixModes ? (srcStat.st_mode & 0777) : 0666;
+    commits.useDevice(dirStat.st_dev);
+    if (swept_.insert({dirStat.st_dev, dirStat.st_ino}).second)
+        removeLeftovers(dir.fd);
     TempFile temp;
     temp.dirFd = dir.fd;
     if (!createTemp(temp, name, mode))
@@ -224,15 +243,18 @@ FileCopier::Result Worker::copy(Job& job)
                       : fs.writeBehind && total > kFirstChunk ? Pace::WriteBehind
                                                               : Pace::None;
     uint64_t unflushed = total;
-    FileCopier::Result r = copyData(job, src.fd, temp.fd, srcStat, dirStat, pace, &unflushed);
+    Clock::time_point writtenSince = Clock::now();
+    FileCopier::Result r = copyData(job, src.fd, temp.fd, srcStat, dirStat, pace, &unflushed, &writtenSince);
     if (!r.ok)
         return r;
 
     const struct timespec times[2] = {srcStat.st_atim, srcStat.st_mtim};
     ::futimens(temp.fd, times);
     // The flush, the rename and the folder's flush happen in the commit stage.
+    const ino_t tempInode = temp.held ? std::exchange(temp.held, std::nullopt)->second : 0;
     commits.hand({job.source, job.dest, std::exchange(dir.fd, -1), std::exchange(temp.fd, -1),
-                  std::exchange(temp.name, {}), name, dirStat.st_dev, dirStat.st_ino, fs.syncfsFlushes, unflushed});
+                  std::exchange(temp.name, {}), name, dirStat.st_dev, dirStat.st_ino, tempInode, fs.syncfsFlushes,
+                  unflushed, writtenSince});
     return {};
 }
 
@@ -246,7 +268,8 @@ void Worker::reportProgress(Job& job)
 }
 
 FileCopier::Result Worker::copyData(Job& job, int src, int dst, const struct stat& srcStat,
-                                    const struct stat& dirStat, Pace pace, uint64_t* unflushed)
+                                    const struct stat& dirStat, Pace pace, uint64_t* unflushed,
+                                    Clock::time_point* writtenSince)
 {
 
     const uint64_t total = uint64_t(srcStat.st_size);
@@ -255,11 +278,27 @@ FileCopier::Result Worker::copyData(Job& job, int src, int dst, const struct sta
     size_t chunk = kFirstChunk;
     uint64_t offset = 0;
     uint64_t waitedTo = 0;  // everything before this offset has reached the device
+    uint64_t pacedFrom = 0;
+    auto pacedSince = Clock::now();
+    // Everything before reached is on the device.
+    const auto paced = [&](uint64_t reached) {
+        const auto now = Clock::now();
+        *writtenSince = now;
+        if (reached - pacedFrom >= kPaceSample && now - pacedSince >= kPaceTime) {
+            commits.observe(reached - pacedFrom, std::chrono::duration<double>(now - pacedSince).count());
+            pacedFrom = reached;
+            pacedSince = now;
+        }
+    };
 
     ::posix_fadvise(src, 0, 0, POSIX_FADV_SEQUENTIAL);
     while (offset < total) {
         if (job.cancel)
             return failure(ECANCELED, Side::Write);
+        // Follows the drive's pace as it is learnt, the first file's too.
+        const uint64_t ahead = commits.paceBytes();
+        const uint64_t writeBehind = std::clamp(ahead, kLeastWriteBehind, kMostWriteBehind);
+        const uint64_t flushEvery = std::min(flushEvery_, std::max(kLeastFlushEvery, ahead));
         const size_t want = size_t(std::min<uint64_t>(chunk, total - offset));
         const auto started = Clock::now();
         ssize_t n = -1;
@@ -297,20 +336,22 @@ FileCopier::Result Worker::copyData(Job& job, int src, int dst, const struct sta
             if (::sync_file_range(dst, off_t(offset), off_t(n), SYNC_FILE_RANGE_WRITE) != 0)
                 return failure(errno, Side::Write);
             const uint64_t end = offset + uint64_t(n);
-            if (end > waitedTo + kWriteBehindWindow) {
-                const uint64_t upTo = end - kWriteBehindWindow;
+            if (end > waitedTo + writeBehind) {
+                const uint64_t upTo = end - writeBehind;
                 if (::sync_file_range(dst, off_t(waitedTo), off_t(upTo - waitedTo),
                                       SYNC_FILE_RANGE_WAIT_BEFORE | SYNC_FILE_RANGE_WRITE | SYNC_FILE_RANGE_WAIT_AFTER) != 0)
                     return failure(errno, Side::Write);
                 waitedTo = upTo;
+                paced(waitedTo);
             }
         }
         offset += uint64_t(n);
-        if (pace == Pace::FlushAlong && offset - waitedTo >= flushEvery_ && offset < total) {
+        if (pace == Pace::FlushAlong && offset - waitedTo >= flushEvery && offset < total) {
             const auto flushStarted = Clock::now();
             if (::fdatasync(dst) != 0)
                 return failure(errno, Side::Write);
             waitedTo = offset;
+            paced(waitedTo);
             const auto flushTook = Clock::now() - flushStarted;
             if (flushTook < kFlushQuick && flushEvery_ < kMostFlushEvery)
                 flushEvery_ *= 2;
@@ -319,6 +360,7 @@ FileCopier::Result Worker::copyData(Job& job, int src, int dst, const struct sta
         }
         job.transferred = offset;
         reportProgress(job);
+        commits.waitRoom(offset - std::min(waitedTo, offset));
 
         const auto took = Clock::now() - started;
         if (took > kChunkTime && chunk > kSmallestChunk)

@@ -11,6 +11,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <random>
 #include <set>
 #include <sys/stat.h>
@@ -27,13 +28,8 @@ struct TempFile {
     int dirFd = -1;
     QByteArray name;
     int fd = -1;
-    ~TempFile()
-    {
-        if (fd >= 0)
-            ::close(fd);
-        if (!name.isEmpty())
-            ::unlinkat(dirFd, name.constData(), 0);
-    }
+    std::optional<std::pair<dev_t, ino_t>> held;  // kept from the leftover sweeps
+    ~TempFile();
 };
 
 // One file to copy. The worker writes the figures and the result; the calling thread
@@ -70,7 +66,7 @@ public:
     void submit(std::shared_ptr<Job> job);
     // Whether no job is in hand or queued, waiting up to timeoutMs for it.
     bool waitIdle(int timeoutMs);
-    // The next copy reads its folders afresh (a run has ended).
+    // The next copy clears its folder afresh (a run has ended).
     void forgetLeftovers() { forgetLeftovers_ = true; }
 
 private:
@@ -80,23 +76,16 @@ private:
     static FileCopier::Result openSource(const Job& job, int* fd, struct stat* st);
     // How the copy's data is sent on its way to the device as it goes.
     enum class Pace { None, WriteBehind, FlushAlong };
-    // Copies the data; *unflushed is what may still be only in memory when it returns.
+    // Copies the data; *unflushed is what may still be only in memory when it returns,
+    // written since *writtenSince.
     FileCopier::Result copyData(Job& job, int src, int dst, const struct stat& srcStat,
-                                const struct stat& dirStat, Pace pace, uint64_t* unflushed);
+                                const struct stat& dirStat, Pace pace, uint64_t* unflushed,
+                                std::chrono::steady_clock::time_point* writtenSince);
     void reportProgress(Job& job);
 
-    // A copy cut short by a pulled stick could not delete its temporary file; the
-    // next copy of that file clears it, as nothing else ever completes it. A folder
-    // is read once and its leftovers remembered for a while: reading it for every
-    // file would make a run of many small files quadratic.
-    struct FolderLeftovers {
-        std::chrono::steady_clock::time_point readAt;
-        std::multimap<QByteArray, QByteArray> byStem;  // stem -> leftover name
-    };
-    static bool heldOpenHere(const struct stat& file);
-    static bool isTempName(const QByteArray& n, const char* alphabet);
-    FolderLeftovers* leftoversOf(int dirFd, const char* alphabet);
-    void removeLeftovers(int dirFd, const QByteArray& stem, const char* alphabet);
+    // A copy cut short (a pulled stick, a power cut) leaves its temporary file behind,
+    // and nothing else ever completes it: the first copy of a run into a folder clears
+    // the folder of them.
     bool createTemp(TempFile& temp, const QByteArray& name, mode_t mode);
 
     CommitStage& commits;
@@ -113,7 +102,7 @@ private:
     std::vector<char> buffer;
     uint64_t flushEvery_;  // bytes between flushes along a copy, sized by how long they take
     std::mt19937 random{std::random_device{}()};
-    std::map<std::pair<dev_t, ino_t>, FolderLeftovers> leftovers;
+    std::set<std::pair<dev_t, ino_t>> swept_;  // folders cleared of leftovers in this run
     std::atomic<bool> forgetLeftovers_{false};
 
     std::thread thread;  // last: starts once everything above is built
