@@ -1,9 +1,12 @@
 // Load on the shared copy list and copy run, through their buttons in a shown window:
 // the time "Add from folder" takes for a folder of many files, the longest stretch
 // without a pass of events while it adds and while a run copies many small files
-// with the real copier, and the peak memory of the process.
+// with the real copier, how long a read of the copying page's accessible tree waits
+// during such a run, and the peak memory of the process.
 //
-//   bench_load [--files N] [--copy N] [--rounds N] [--keep]
+//   bench_load [--files N] [--copy N] [--rounds N] [--runs N] [--keep]
+//
+// --files 0 leaves out the adding; --runs is how many copy runs are timed.
 //
 // Uses the program's own services; only the dialogs are the benchmark's, which answer
 // the folder dialog. Runs offscreen unless QT_QPA_PLATFORM says otherwise.
@@ -14,6 +17,7 @@
 #include "platform/linuxplatform_ui.h"
 #include "platform/volumes.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -22,7 +26,12 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <algorithm>
+#include <chrono>
+#include <condition_variable>
 #include <cstdio>
+#include <mutex>
+#include <thread>
+#include <atomic>
 #include <fcntl.h>
 #include <sys/resource.h>
 #include <unistd.h>
@@ -55,6 +64,83 @@ double peakMiB()
     return ru.ru_maxrss / 1024.0;
 }
 
+// The names and values of every node under root, the way a screen reader reads a page.
+int readTree(QAccessibleInterface* node)
+{
+    if (!node || !node->isValid())
+        return 0;
+    int chars = node->text(QAccessible::Name).size() + node->text(QAccessible::Value).size();
+    if (QAccessibleValueInterface* value = node->valueInterface())
+        chars += value->currentValue().toString().size();
+    for (int i = 0; i < node->childCount(); ++i)
+        chars += readTree(node->child(i));
+    return chars;
+}
+
+// Reads of a page's accessible tree asked for from another thread, as an assistive tool
+// asks, and answered on the window's thread: how long each one waited for its answer, and
+// how long the read itself took.
+class AccessibleReader {
+public:
+    explicit AccessibleReader(QWidget* page) : page_(page) {}
+    void start(int everyMs)
+    {
+        waits.clear();
+        reads.clear();
+        stop_ = false;
+        finished_ = false;
+        thread_ = std::thread([this, everyMs] {
+            while (!stop_) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(everyMs));
+                if (!stop_)
+                    ask();
+            }
+            finished_ = true;
+        });
+    }
+    // The last question may still wait for a pass of events: they run until it is answered.
+    void stop()
+    {
+        stop_ = true;
+        while (!finished_)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        thread_.join();
+    }
+    std::vector<double> waits, reads;  // ms
+
+private:
+    void ask()
+    {
+        QElapsedTimer waited;
+        waited.start();
+        bool answered = false;
+        double readMs = 0;
+        QMetaObject::invokeMethod(
+            page_,
+            [&] {
+                QElapsedTimer read;
+                read.start();
+                readTree(QAccessible::queryAccessibleInterface(page_));
+                readMs = read.nsecsElapsed() / 1e6;
+                std::lock_guard<std::mutex> lock(mutex_);
+                answered = true;
+                answered_.notify_all();
+            },
+            Qt::QueuedConnection);
+        std::unique_lock<std::mutex> lock(mutex_);
+        answered_.wait(lock, [&] { return answered; });
+        waits.push_back(waited.nsecsElapsed() / 1e6);
+        reads.push_back(readMs);
+    }
+
+    QWidget* page_;
+    std::thread thread_;
+    std::mutex mutex_;
+    std::condition_variable answered_;
+    std::atomic<bool> stop_{false};
+    std::atomic<bool> finished_{false};
+};
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -62,7 +148,7 @@ int main(int argc, char** argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    int files = 30000, copies = 2000, rounds = 3;
+    int files = 30000, copies = 2000, rounds = 3, runs = 1;
     bool keep = false;
     const QStringList args = app.arguments();
     for (int i = 1; i < args.size(); ++i) {
@@ -72,10 +158,12 @@ int main(int argc, char** argv)
             copies = args[++i].toInt();
         else if (args[i] == QLatin1String("--rounds") && i + 1 < args.size())
             rounds = std::max(1, args[++i].toInt());
+        else if (args[i] == QLatin1String("--runs") && i + 1 < args.size())
+            runs = std::max(1, args[++i].toInt());
         else if (args[i] == QLatin1String("--keep"))
             keep = true;
         else
-            qFatal("usage: bench_load [--files N] [--copy N] [--rounds N] [--keep]");
+            qFatal("usage: bench_load [--files N] [--copy N] [--rounds N] [--runs N] [--keep]");
     }
 
     QTemporaryDir tmp;
@@ -84,7 +172,8 @@ int main(int argc, char** argv)
     const QString small = tmp.filePath(QStringLiteral("small"));
     const QString dest = tmp.filePath(QStringLiteral("dest"));
     std::printf("making %d empty-ish files and %d small files under %s\n", files, copies, qPrintable(tmp.path()));
-    makeFiles(many, files, 1);
+    if (files > 0)
+        makeFiles(many, files, 1);
     makeFiles(small, copies, 4096);
     QDir().mkpath(dest);
     const double peakBefore = peakMiB();
@@ -110,7 +199,7 @@ int main(int argc, char** argv)
     // Adding: the click, then the passes of events that paint the grown list.
     std::vector<double> addSeconds, addGaps;
     Heartbeat beat;
-    for (int r = 0; r < rounds; ++r) {
+    for (int r = 0; r < (files > 0 ? rounds : 0); ++r) {
         list->resetList();
         letEventsRunFor(100);
         dialogs.folder = many;
@@ -128,82 +217,122 @@ int main(int argc, char** argv)
     const double peakAfterAdd = peakMiB();
 
     // Where an add goes: the same steps one by one, outside the page.
-    QElapsedTimer step;
-    step.start();
-    QList<ListedFile> listed;
-    listOrdinaryFiles(many, &listed);
-    QStringList names;
-    qint64 bytes = 0;
-    for (const ListedFile& file : listed) {
-        names << file.name;
-        bytes += file.size;
+    double listing = 0, mapping = 0, inserting = 0;
+    if (files > 0) {
+        QElapsedTimer step;
+        step.start();
+        QList<ListedFile> listed;
+        listOrdinaryFiles(many, &listed);
+        QStringList names;
+        qint64 bytes = 0;
+        for (const ListedFile& file : listed) {
+            names << file.name;
+            bytes += file.size;
+        }
+        listing = step.nsecsElapsed() / 1e9;
+        step.restart();
+        QStringList letters;
+        for (const QString& n : names)
+            letters << volumes.toLetter(many + QLatin1Char('/') + n);
+        mapping = step.nsecsElapsed() / 1e9;
+        QListWidget plain(&window);
+        plain.setLayoutMode(QListView::Batched);
+        plain.setGeometry(0, 0, 300, 150);
+        plain.show();
+        step.restart();
+        for (const QString& l : letters) {
+            auto* item = new QListWidgetItem(l);
+            item->setData(Qt::UserRole, l);
+            item->setData(Qt::UserRole + 1, bytes);
+            plain.addItem(item);
+        }
+        inserting = step.nsecsElapsed() / 1e9;
+        plain.clear();
     }
-    const double listing = step.nsecsElapsed() / 1e9;
-    step.restart();
-    QStringList letters;
-    for (const QString& n : names)
-        letters << volumes.toLetter(many + QLatin1Char('/') + n);
-    const double mapping = step.nsecsElapsed() / 1e9;
-    QListWidget plain(&window);
-    plain.setLayoutMode(QListView::Batched);
-    plain.setGeometry(0, 0, 300, 150);
-    plain.show();
-    step.restart();
-    for (const QString& l : letters) {
-        auto* item = new QListWidgetItem(l);
-        item->setData(Qt::UserRole, l);
-        item->setData(Qt::UserRole + 1, bytes);
-        plain.addItem(item);
-    }
-    const double inserting = step.nsecsElapsed() / 1e9;
-    plain.clear();
 
     // The run: the copy list holds the small files; the run copies them into dest.
     list->resetList();
     dialogs.folder = small;
     addFromFolder->click();
     WizardFlags flags;
-    const QString destLetter = volumes.toLetter(dest);
+    QString destLetter;
     CopyRunPage::Config rc;
     rc.caption = QStringLiteral("Download Wizard - Copying Files");
     rc.list = list;
     rc.flags = &flags;
-    rc.destinationFolder = [destLetter] { return destLetter; };
+    rc.destinationFolder = [&destLetter] { return destLetter; };
     auto* run = new CopyRunPage(ctx, rc, &window);
     run->show();
     run->raise();
-    letEventsRunFor(100);
-    beat.start();
-    QElapsedTimer clock;
-    clock.start();
-    run->start();
-    const double runSeconds = clock.nsecsElapsed() / 1e9;
-    const Heartbeat::Gaps runGaps = beat.stop();
-    const double runGap = runGaps.largestMs;
-    const int copied = int(QDir(dest).entryList(QDir::Files).size());
-    if (copied != copies)
-        qFatal("the run copied %d files, not %d", copied, copies);
+    AccessibleReader reader(run);
+    std::vector<double> runRates, runGapsMs, readWaits, readTimes, waitMedians, waitMaxima;
+    double lastGapAt = 0;
+    for (int r = 0; r < runs; ++r) {
+        const QString into = dest + QStringLiteral("/run %1").arg(r);
+        QDir().mkpath(into);
+        destLetter = volumes.toLetter(into);
+        letEventsRunFor(100);
+        beat.start();
+        reader.start(50);
+        QElapsedTimer clock;
+        clock.start();
+        run->start();
+        const double runSeconds = clock.nsecsElapsed() / 1e9;
+        const Heartbeat::Gaps runGaps = beat.stop();
+        reader.stop();
+        runRates.push_back(copies / runSeconds);
+        runGapsMs.push_back(runGaps.largestMs);
+        lastGapAt = runGaps.largestAtS;
+        readWaits.insert(readWaits.end(), reader.waits.begin(), reader.waits.end());
+        readTimes.insert(readTimes.end(), reader.reads.begin(), reader.reads.end());
+        waitMedians.push_back(median(reader.waits));
+        waitMaxima.push_back(reader.waits.empty() ? 0 : *std::max_element(reader.waits.begin(), reader.waits.end()));
+        const int copied = int(QDir(into).entryList(QDir::Files).size());
+        if (copied != copies)
+            qFatal("the run copied %d files, not %d", copied, copies);
+        std::printf("run %d: %.1f files/s, longest gap %.1f ms, accessible read waited median %.1f ms, max %.1f ms "
+                    "(%zu reads)\n",
+                    r + 1, runRates.back(), runGapsMs.back(), waitMedians.back(), waitMaxima.back(),
+                    reader.waits.size());
+    }
+
+    // The same read with the window idle.
+    letEventsRunFor(200);
+    reader.start(50);
+    letEventsRunFor(1000);
+    reader.stop();
+    const double idleWait = median(reader.waits);
 
     // What the machine's scheduling alone costs the heartbeat.
     beat.start();
     letEventsRunFor(2000);
     const double idleGap = beat.stop().largestMs;
 
-    std::printf("\nadd from folder, %d files (%d rounds)\n", files, rounds);
-    std::printf("  time to add        median %.3f s  (min %.3f, max %.3f)\n", median(addSeconds),
-                *std::min_element(addSeconds.begin(), addSeconds.end()),
-                *std::max_element(addSeconds.begin(), addSeconds.end()));
-    std::printf("  longest event gap  median %.1f ms  (max %.1f)\n", median(addGaps),
-                *std::max_element(addGaps.begin(), addGaps.end()));
-    std::printf("  of which (apart)   listing with sizes %.3f s, letters %.3f s, list items %.3f s\n", listing,
-                mapping, inserting);
-    std::printf("copy run, %d files of 4 KB, real copier\n", copies);
-    std::printf("  time               %.2f s  (%.1f files/s)\n", runSeconds, copies / runSeconds);
-    std::printf("  longest event gap  %.1f ms (ended %.2f s into the run)\n", runGap, runGaps.largestAtS);
+    if (files > 0) {
+        std::printf("\nadd from folder, %d files (%d rounds)\n", files, rounds);
+        std::printf("  time to add        median %.3f s  (min %.3f, max %.3f)\n", median(addSeconds),
+                    *std::min_element(addSeconds.begin(), addSeconds.end()),
+                    *std::max_element(addSeconds.begin(), addSeconds.end()));
+        std::printf("  longest event gap  median %.1f ms  (max %.1f)\n", median(addGaps),
+                    *std::max_element(addGaps.begin(), addGaps.end()));
+        std::printf("  of which (apart)   listing with sizes %.3f s, letters %.3f s, list items %.3f s\n", listing,
+                    mapping, inserting);
+    }
+    const auto maxOf = [](const std::vector<double>& v) { return *std::max_element(v.begin(), v.end()); };
+    std::printf("copy run, %d files of 4 KB, real copier, through the copying page (%d runs)\n", copies, runs);
+    std::printf("  files/s            median %.1f  (min %.1f, max %.1f)\n", median(runRates),
+                *std::min_element(runRates.begin(), runRates.end()), maxOf(runRates));
+    std::printf("  longest event gap  median %.1f ms  (max %.1f; the last ended %.2f s into its run)\n",
+                median(runGapsMs), maxOf(runGapsMs), lastGapAt);
+    std::printf("  accessible read    waited median %.1f ms, max %.1f ms over %zu reads; the read itself "
+                "median %.2f ms, max %.2f ms; idle window: waited %.2f ms\n",
+                median(readWaits), readWaits.empty() ? 0 : maxOf(readWaits), readWaits.size(), median(readTimes),
+                readTimes.empty() ? 0 : maxOf(readTimes), idleWait);
     std::printf("idle event loop      longest gap %.1f ms (the machine's own scheduling)\n", idleGap);
     std::printf("peak memory (ru_maxrss)  %.1f MB after making the files, %.1f MB after adding, %.1f MB at the end\n",
                 peakBefore, peakAfterAdd, peakMiB());
-    std::printf("aims: add < 2 s, gaps < 100 ms, peak < 150 MB\n");
+    std::printf("aims: add < 2 s, gaps < 100 ms, peak < 150 MB; run >= 3000 files/s, its gaps <= 50 ms, "
+                "accessible reads <= 50 ms\n");
     if (dialogs.unexpected)
         std::printf("FAULT: %d unexpected boxes\n", dialogs.unexpected);
     return dialogs.unexpected ? 1 : 0;
