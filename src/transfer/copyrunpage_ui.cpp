@@ -23,6 +23,8 @@
 
 namespace {
 const QString kOverallAtStart = QStringLiteral("Overall progress: 0% Complete");
+// One display frame: the page draws the run's news at most this often.
+constexpr int kFrameMs = 16;
 const QString kStopQuestion = QStringLiteral(
     "Stop copy process? If you click yes, file copy process will stop after this file has finished copying.");
 
@@ -131,6 +133,12 @@ CopyRunPage::CopyRunPage(const AppContext& context, Config config, QWidget* wind
     driveWatch_->setObjectName(QStringLiteral("tmrDriveWatch"));
     driveWatch_->setInterval(200);
     connect(driveWatch_, &QTimer::timeout, this, &CopyRunPage::showDriveControls);
+    frame_ = new QTimer(this);
+    frame_->setSingleShot(true);
+    connect(frame_, &QTimer::timeout, this, &CopyRunPage::draw);
+    shown_.copying = copyingLabel_->text();
+    shown_.currentCaption = currentFileLabel_->text();
+    shown_.overallCaption = overallLabel_->text();
 
     auto nav = [this](const QString& name, const QString& text, const QString& tip, int x) {
         return makeButton(box_, name, text, tip, QRect(x, 294, 85, 30));
@@ -184,10 +192,38 @@ void CopyRunPage::startcopys()
 
 void CopyRunPage::SetPP()
 {
-    const int maximum = currentFileBar_->maximum();
-    const int percent = maximum > 0 ? int(qint64(currentFileBar_->value()) * 100 / maximum) : 0;
-    currentFileLabel_->setText(QStringLiteral("Current File: ") + QString::number(percent)
-                               + QStringLiteral("% Complete"));
+    shown_.currentCaption = QStringLiteral("Current File: ") + QString::number(shown_.currentBar)
+                            + QStringLiteral("% Complete");
+    changed();
+}
+
+void CopyRunPage::changed()
+{
+    if (frame_->isActive())
+        return;
+    const qint64 since = lastDraw_.isValid() ? lastDraw_.elapsed() : kFrameMs;
+    if (since >= kFrameMs)
+        draw();
+    else
+        frame_->start(int(kFrameMs - since));
+}
+
+void CopyRunPage::draw()
+{
+    frame_->stop();
+    lastDraw_.start();
+    QListWidget* list = config_.list->list();
+    if (shown_.row >= 0 && list->currentRow() != shown_.row)
+        list->setCurrentRow(shown_.row);
+    copyingLabel_->setText(shown_.copying);
+    currentFileBar_->setValue(shown_.currentBar);
+    currentFileLabel_->setText(shown_.currentCaption);
+    overallBar_->setValue(qMin(shown_.overallBar, overallBar_->maximum()));
+    overallLabel_->setText(shown_.overallCaption);
+    if (pointerDrawn_ != shown_.pointer) {
+        pointerDrawn_ = shown_.pointer;
+        ctx_.platform->cursor->setPointer(shown_.pointer);
+    }
 }
 
 bool CopyRunPage::askStop()
@@ -269,64 +305,72 @@ QString CopyRunPage::destinationRoot() const
 
 void CopyRunPage::begin(int count)
 {
-    config_.list->list()->setCurrentRow(0);
     runEnded_ = false;
     ejected_ = false;
     showDriveControls();
     driveWatch_->start();
-    overallBar_->setValue(0);
     // A maximum of 0 would be a busy bar; Copy never starts an empty list anyway.
     overallBar_->setMaximum(qMax(count, 1));
     // The run before may have left its figures here; a stalled drive can keep the
     // first file from saying anything for a long time.
-    currentFileBar_->setValue(0);
+    shown_.row = 0;
+    shown_.currentBar = 0;
+    shown_.overallBar = 0;
+    shown_.overallCaption = kOverallAtStart;
     SetPP();
-    overallLabel_->setText(kOverallAtStart);
+    draw();
+    // The first file is shown at once as well: a run that starts stalled shows which.
+    lastDraw_.invalidate();
 }
 
 void CopyRunPage::startFile(int i, const QString& copyingText)
 {
-    config_.list->list()->setCurrentRow(i);
-    copyingLabel_->setText(copyingText);
-    ctx_.platform->cursor->setPointer(Cursor::Hourglass);
+    shown_.row = i;
+    shown_.copying = copyingText;
+    shown_.pointer = Cursor::Hourglass;
+    changed();
 }
 
 void CopyRunPage::setCurrentPercent(int percent)
 {
-    currentFileBar_->setValue(qBound(0, percent, 100));
+    shown_.currentBar = qBound(0, percent, 100);
     SetPP();
 }
 
 void CopyRunPage::setStalled(bool stalled)
 {
+    // The drive's silence is news of its own: what the page shows catches up with it.
+    draw();
     stallNotice_->setVisible(stalled);
 }
 
 void CopyRunPage::fileDone(int overallValue, int overallMaximum, const QString& overallText)
 {
     Q_UNUSED(overallMaximum);
-    currentFileBar_->setValue(0);
-    ctx_.platform->cursor->setPointer(Cursor::Default);
-    overallBar_->setValue(qMin(overallValue, overallBar_->maximum()));
-    overallLabel_->setText(overallText);
+    shown_.currentBar = 0;
+    shown_.pointer = Cursor::Default;
+    shown_.overallBar = overallValue;
+    shown_.overallCaption = overallText;
+    changed();
 }
 
 void CopyRunPage::completed(const RunReport& report, int notCopied, int count)
 {
     runEnded_ = true;
     if (notCopied <= 0) {
-        currentFileBar_->setValue(currentFileBar_->maximum());
-        copyingLabel_->setText(QStringLiteral("File copy complete!"));
+        shown_.currentBar = 100;
+        shown_.copying = QStringLiteral("File copy complete!");
     } else {
         // A run that lost files must not read as a complete one, in words or on the bars.
         const int copied = qBound(0, count - notCopied, count);
-        copyingLabel_->setText(notCopiedText(notCopied, count));
-        overallLabel_->setText(QStringLiteral("Overall progress: ") + QString::number(copied)
-                               + QStringLiteral(" of ") + QString::number(count) + QStringLiteral(" files copied"));
-        overallBar_->setValue(qMin(copied, overallBar_->maximum()));
-        currentFileBar_->setValue(0);
+        shown_.copying = notCopiedText(notCopied, count);
+        shown_.overallCaption = QStringLiteral("Overall progress: ") + QString::number(copied)
+                                + QStringLiteral(" of ") + QString::number(count) + QStringLiteral(" files copied");
+        shown_.overallBar = copied;
+        shown_.currentBar = 0;
         SetPP();
     }
+    draw();
     headingLabel_->setText(QStringLiteral("Press Finish to exit this wizard"));
     copyAnimation_->Stop();
     copyAnimation_->setVisible(false);
@@ -346,15 +390,17 @@ void CopyRunPage::completed(const RunReport& report, int notCopied, int count)
 void CopyRunPage::stopped()
 {
     driveWatch_->stop();
+    shown_.overallBar = 0;
+    shown_.currentBar = 0;
+    draw();
     if (config_.backToReview)
         config_.backToReview();
-    overallBar_->setValue(0);
-    currentFileBar_->setValue(0);
     copyAnimation_->setVisible(true);
 }
 
 void CopyRunPage::leave()
 {
+    draw();
     if (config_.leave)
         config_.leave();
 }

@@ -2,6 +2,7 @@
 #include "app/links.h"
 #include "transfer/copyrun.h"
 
+#include <QElapsedTimer>
 #include <QFrame>
 #include <functional>
 
@@ -20,6 +21,11 @@ class QTimer;
 // and Back, Finish, Exit (Command5/9/14 in the download wizard; the names of
 // Back and Finish are configurable). Once a run has ended, cmdEject ejects the
 // removable drive it copied to.
+//
+// The run tells the page of every file; the page shows it at most once a display frame,
+// always the latest, so that thousands of small files do not swamp the window's thread
+// (nor anyone reading the page through assistive tools). What the page shows is the value
+// shown_: the widgets only draw it. A run's start and end are drawn at once.
 //
 // A run is in progress from its start until it completes or stops. During a run
 // the buttons only ask and set the window's WizardFlags; the run acts on them
@@ -68,6 +74,9 @@ private:
     void showDriveControls();
     // "F:\" of the destination folder; empty when it has none.
     QString destinationRoot() const;
+    // shown_ changed: drawn now if the last frame is old enough, else when it is.
+    void changed();
+    void draw();
 
     // CopyRunView
     int entryCount() const override;
@@ -86,6 +95,21 @@ private:
     AppContext ctx_;
     Config config_;
     QWidget* window_;
+
+    // What the run's part of the page shows.
+    struct Shown {
+        int row = -1;            // the list's selection
+        QString copying;         // Label23
+        int currentBar = 0;      // p3, 0-100
+        QString currentCaption;  // Label21
+        int overallBar = 0;      // p2
+        QString overallCaption;  // Label22
+        int pointer = 0;         // Cursor::Pointer
+    };
+    Shown shown_;
+    int pointerDrawn_ = 0;
+    QTimer* frame_ = nullptr;
+    QElapsedTimer lastDraw_;  // invalid: the next change is drawn at once
 
     QGroupBox* box_ = nullptr;
     QLabel* headingLabel_ = nullptr;  // Label28

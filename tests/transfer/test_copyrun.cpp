@@ -2,6 +2,7 @@
 
 #include "controls/animation_ui.h"
 
+#include <QElapsedTimer>
 #include <QTimer>
 
 namespace {
@@ -33,6 +34,8 @@ protected:
         fp.dialogs.expectMessage(kStopQuestion, QStringLiteral("Back?"), Icon::Question, Buttons::YesNo, answer);
     }
     QProgressBar* bar(const char* name) { return w<QProgressBar>(name); }
+    // The page draws the run's news at most once a display frame; this lets that frame come.
+    static void letThePageDraw() { QTest::qWait(40); }
     QString a, b, c;
 };
 
@@ -40,10 +43,20 @@ TEST_F(CopyRunTest, ThreeFilesCountUpAndComplete)
 {
     toReview({a, b, c}, QStringLiteral("Dest"));
     QStringList seen;
-    copier.onReport(0, 2, [&] { seen << text("Label21") << text("Label23"); });
-    copier.onReport(1, 0, [&] { seen << text("Label22"); });
-    copier.onReport(2, 0, [&] { seen << text("Label22"); });
+    copier.onReport(0, 2, [&] {
+        letThePageDraw();
+        seen << text("Label21") << text("Label23");
+    });
+    copier.onReport(1, 0, [&] {
+        letThePageDraw();
+        seen << text("Label22");
+    });
+    copier.onReport(2, 0, [&] {
+        letThePageDraw();
+        seen << text("Label22");
+    });
     copier.onReport(2, 1, [&] {
+        letThePageDraw();
         seen << QString::number(bar("p2")->value()) + QLatin1Char('/') + QString::number(bar("p2")->maximum());
         seen << (w<Animation>("m")->isVisible() ? QStringLiteral("animating") : QStringLiteral("still"));
     });
@@ -241,6 +254,41 @@ TEST_F(CopyRunTest, RecopyCopiesEverythingAgainAndClosingDuringItStopsAfterTheFi
     EXPECT_TRUE(main.calls.contains(QStringLiteral("Show")));
 }
 
+// Hundreds of small files in a fraction of a second: the page moves its selection and
+// pointer at most once a display frame, yet every file is copied in turn, a failure among
+// them is told, and the page ends on the last file and the exact outcome.
+TEST_F(CopyRunTest, ManySmallFilesAreDrawnAtMostOnceAFrameAndEndExact)
+{
+    constexpr int kFiles = 300;
+    QStringList files;
+    for (int i = 0; i < kFiles; ++i)
+        files << source(QStringLiteral("Many/%1.mp3").arg(i, 3, 10, QLatin1Char('0')), "x");
+    toReview(files);
+    copier.steps = 1;
+    copier.failFor(files[150], 28, QStringLiteral("The drive is full."), 1);
+    fp.dialogs.expectMessage(QStringLiteral("Copy Error - 1 file could not be copied:\n") + letter(files[150])
+                                 + QStringLiteral(": The drive is full."),
+                             QStringLiteral("28"), Icon::Critical, Buttons::Ok, Answer::Ok);
+    int moves = 0;
+    QObject::connect(list(), &QListWidget::currentRowChanged, list(), [&] { ++moves; });
+    const qsizetype pointersBefore = fp.cursor.history.size();
+    QElapsedTimer clock;
+    clock.start();
+    click("Command23");
+    // A frame is 16 ms; the run's start, its first file and its end are drawn at once.
+    const int frames = int(clock.elapsed() / 16) + 3;
+
+    EXPECT_LE(moves, frames) << "over " << clock.elapsed() << " ms";
+    EXPECT_LE(fp.cursor.history.size() - pointersBefore, 2 * frames);
+    ASSERT_EQ(copier.calls.size(), kFiles) << "every file had its turn";
+    EXPECT_EQ(list()->currentRow(), kFiles - 1);
+    EXPECT_EQ(text("Label23"), QStringLiteral("1 of 300 files was not copied."));
+    EXPECT_EQ(text("Label22"), QStringLiteral("Overall progress: 299 of 300 files copied"));
+    EXPECT_EQ(bar("p2")->value(), 299);
+    EXPECT_EQ(fp.cursor.current, int(Cursor::Default));
+    EXPECT_TRUE(fp.dialogs.allUsed());
+}
+
 // A run after a stopped or a partly failed one: until its first file says anything
 // (on a stalled drive that can be a long time) the words agree with the emptied bars,
 // never with the run before.
@@ -388,7 +436,10 @@ TEST_F(CopyRunTest, CompletionWaitsForTheCommitsAndReportsTheirFailures)
     copier.failCommitFor(a, 5, QStringLiteral("The drive could not be written (it may have been removed)."));
     copier.failFor(b, 28, QStringLiteral("The drive is full."), 2);
     QStringList atCommit;
-    copier.onFinish = [&] { atCommit << text("Label22") << text("Label23") << filesIn(stick).join(u','); };
+    copier.onFinish = [&] {
+        letThePageDraw();
+        atCommit << text("Label22") << text("Label23") << filesIn(stick).join(u',');
+    };
     fp.dialogs.expectMessage(QStringLiteral("Copy Error - 2 files could not be copied:\n") + letter(a)
                                  + QStringLiteral(": The drive could not be written (it may have been removed).\n")
                                  + letter(b) + QStringLiteral(": The drive is full."),
@@ -468,7 +519,10 @@ TEST_F(CopyRunTest, EmptyFileShowsComplete)
 {
     const QString empty = source(QStringLiteral("empty.txt"), QByteArray());
     toReview({empty});
-    copier.onReport(0, 0, [&] { EXPECT_EQ(text("Label21"), QStringLiteral("Current File: 100% Complete")); });
+    copier.onReport(0, 0, [&] {
+        letThePageDraw();
+        EXPECT_EQ(text("Label21"), QStringLiteral("Current File: 100% Complete"));
+    });
     click("Command23");
     ASSERT_EQ(copier.calls.size(), 1);
     EXPECT_EQ(copier.calls[0].reports.size(), 1);
@@ -592,7 +646,10 @@ TEST_F(CopyRunTest, TheRunNamesFilesAsShownAndKeepsTheStickBounded)
     const QString odd = source(QStringLiteral("song\u202Egpj.exe"), "odd");
     toReview({a, odd}, QStringLiteral("Dest"));
     QStringList copying;
-    copier.onReport(1, 0, [&] { copying << text("Label23"); });
+    copier.onReport(1, 0, [&] {
+        letThePageDraw();
+        copying << text("Label23");
+    });
     click("Command23");
     EXPECT_EQ(copying,
               QStringList{QStringLiteral("Copying: ") + letter(pc) + QStringLiteral("\\song<U+202E>gpj.exe")});
