@@ -4,9 +4,10 @@
 // with the real copier, how long a read of the copying page's accessible tree waits
 // during such a run, and the peak memory of the process.
 //
-//   bench_load [--files N] [--copy N] [--rounds N] [--runs N] [--keep]
+//   bench_load [--files N] [--copy N] [--rounds N] [--runs N] [--read-every MS] [--keep]
 //
-// --files 0 leaves out the adding; --runs is how many copy runs are timed.
+// --files 0 leaves out the adding; --runs is how many copy runs are timed; during them
+// the page's accessible tree is read every MS ms (10).
 //
 // Uses the program's own services; only the dialogs are the benchmark's, which answer
 // the folder dialog. Runs offscreen unless QT_QPA_PLATFORM says otherwise.
@@ -107,6 +108,7 @@ public:
         thread_.join();
     }
     std::vector<double> waits, reads;  // ms
+    std::atomic<int> chars{0};         // what the last read read
 
 private:
     void ask()
@@ -120,7 +122,7 @@ private:
             [&] {
                 QElapsedTimer read;
                 read.start();
-                readTree(QAccessible::queryAccessibleInterface(page_));
+                chars = readTree(QAccessible::queryAccessibleInterface(page_));
                 readMs = read.nsecsElapsed() / 1e6;
                 std::lock_guard<std::mutex> lock(mutex_);
                 answered = true;
@@ -148,7 +150,7 @@ int main(int argc, char** argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    int files = 30000, copies = 2000, rounds = 3, runs = 1;
+    int files = 30000, copies = 2000, rounds = 3, runs = 1, readEvery = 10;
     bool keep = false;
     const QStringList args = app.arguments();
     for (int i = 1; i < args.size(); ++i) {
@@ -160,10 +162,12 @@ int main(int argc, char** argv)
             rounds = std::max(1, args[++i].toInt());
         else if (args[i] == QLatin1String("--runs") && i + 1 < args.size())
             runs = std::max(1, args[++i].toInt());
+        else if (args[i] == QLatin1String("--read-every") && i + 1 < args.size())
+            readEvery = std::max(1, args[++i].toInt());
         else if (args[i] == QLatin1String("--keep"))
             keep = true;
         else
-            qFatal("usage: bench_load [--files N] [--copy N] [--rounds N] [--runs N] [--keep]");
+            qFatal("usage: bench_load [--files N] [--copy N] [--rounds N] [--runs N] [--read-every MS] [--keep]");
     }
 
     QTemporaryDir tmp;
@@ -273,7 +277,7 @@ int main(int argc, char** argv)
         destLetter = volumes.toLetter(into);
         letEventsRunFor(100);
         beat.start();
-        reader.start(50);
+        reader.start(readEvery);
         QElapsedTimer clock;
         clock.start();
         run->start();
@@ -298,7 +302,7 @@ int main(int argc, char** argv)
 
     // The same read with the window idle.
     letEventsRunFor(200);
-    reader.start(50);
+    reader.start(readEvery);
     letEventsRunFor(1000);
     reader.stop();
     const double idleWait = median(reader.waits);
@@ -325,9 +329,9 @@ int main(int argc, char** argv)
     std::printf("  longest event gap  median %.1f ms  (max %.1f; the last ended %.2f s into its run)\n",
                 median(runGapsMs), maxOf(runGapsMs), lastGapAt);
     std::printf("  accessible read    waited median %.1f ms, max %.1f ms over %zu reads; the read itself "
-                "median %.2f ms, max %.2f ms; idle window: waited %.2f ms\n",
+                "median %.2f ms, max %.2f ms; idle window: waited %.2f ms (%d characters a read)\n",
                 median(readWaits), readWaits.empty() ? 0 : maxOf(readWaits), readWaits.size(), median(readTimes),
-                readTimes.empty() ? 0 : maxOf(readTimes), idleWait);
+                readTimes.empty() ? 0 : maxOf(readTimes), idleWait, int(reader.chars));
     std::printf("idle event loop      longest gap %.1f ms (the machine's own scheduling)\n", idleGap);
     std::printf("peak memory (ru_maxrss)  %.1f MB after making the files, %.1f MB after adding, %.1f MB at the end\n",
                 peakBefore, peakAfterAdd, peakMiB());

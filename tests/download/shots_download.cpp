@@ -18,7 +18,8 @@ protected:
     void shot(const QString& name, const char* expectedPage)
     {
         EXPECT_EQ(page(), QLatin1String(expectedPage));
-        QCoreApplication::processEvents();
+        // Long enough for the copying page's next frame.
+        QTest::qWait(40);
         EXPECT_TRUE(form->grab().save(QDir(folder).filePath(name + QStringLiteral(".png"))));
     }
     QString folder;
