@@ -22,7 +22,8 @@ struct WizardFlags {
 };
 
 // What a copy run reports to: the copying page of the window running it. The run
-// calls it only while the window it was handed still exists.
+// calls it only while the window it was handed still exists. It is told of every file;
+// when it draws what it was told is its own affair.
 class CopyRunView {
 public:
     virtual ~CopyRunView() = default;
