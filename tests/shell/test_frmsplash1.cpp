@@ -1,3 +1,4 @@
+#include "controls/artwork_ui.h"
 #include "controls/moviebox_ui.h"
 #include "controls/transpicbox_ui.h"
 #include "shellfixture.h"
@@ -196,6 +197,65 @@ TEST(MainWindow, LayoutNamesCaptionsAndTooltips)
     EXPECT_EQ(w.childAt(menuPoint), f.child("Frame1"));
     f.child("Frame1")->hide();
     EXPECT_EQ(w.childAt(menuPoint), f.child("TransPicBox1"));
+}
+
+namespace {
+// The menu's pictures by the control that shows them.
+struct MenuPicture {
+    const char* name;
+    QPixmap (*draw)();
+};
+const MenuPicture kMenuPictures[] = {
+    {"imgLogo", artBanner},          {"Image2", artMakerLogo},        {"t1", artDownArrow},
+    {"t2", artUpArrow},              {"TransPicBox1", artWordDownload}, {"TransPicBox2", artWordUpload},
+    {"TransPicBox3", artWordConfigure},
+};
+
+QImage shown(const ShellFixture& f, const char* name)
+{
+    if (auto* entry = f.window->findChild<TransPicBox*>(QLatin1String(name)))
+        return entry->Picture().toImage();
+    return f.child<QLabel>(name)->pixmap().toImage();
+}
+
+QImage designed(const ShellFixture& f, const MenuPicture& m)
+{
+    const qreal s = f.window->logicalDpiX() / 96.0;
+    const QPixmap pm = m.draw();
+    return (qFuzzyCompare(s, 1.0) ? pm : pm.scaled(pm.size() * s, Qt::IgnoreAspectRatio, Qt::SmoothTransformation))
+        .toImage();
+}
+}
+
+TEST(MainWindow, MenuPicturesAreDrawnAfterTheFirstPaint)
+{
+    const QByteArray one("1\r\n");
+    ShellFixture f(&one);
+    f.create();
+    ASSERT_TRUE(f.window->Load());
+    // Not drawn while nothing has painted: the intro covers them at the first paint.
+    for (const MenuPicture& m : kMenuPictures)
+        EXPECT_NE(shown(f, m.name), designed(f, m)) << m.name;
+    f.window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(f.window.get()));
+    for (const MenuPicture& m : kMenuPictures)
+        EXPECT_TRUE(QTest::qWaitFor([&] { return shown(f, m.name) == designed(f, m); }, 3000)) << m.name;
+    expectIntroShowing(f, true);
+    // Drawn at their designed sizes: the entries keep the places the hover table expects.
+    const qreal s = f.window->logicalDpiX() / 96.0;
+    EXPECT_EQ(f.child("TransPicBox1")->size(), QSize(442, 101) * s);
+    EXPECT_EQ(f.child("TransPicBox3")->size(), QSize(416, 101) * s);
+}
+
+TEST(MainWindow, MenuPicturesAreThereOnceTheIntroEndsEvenBeforeAnyPaint)
+{
+    const QByteArray one("1\r\n");
+    ShellFixture f(&one);
+    f.create();
+    ASSERT_TRUE(f.window->Load());
+    f.window->EndIntro();
+    for (const MenuPicture& m : kMenuPictures)
+        EXPECT_EQ(shown(f, m.name), designed(f, m)) << m.name;
 }
 
 TEST(MainWindow, IntroChainRunsOnItsTimers)
