@@ -16,6 +16,7 @@ inline constexpr QSize kArtWordUploadSize{374, 101};
 inline constexpr QSize kArtWordConfigureSize{416, 101};
 inline constexpr QSize kArtDownArrowSize{48, 48};
 inline constexpr QSize kArtUpArrowSize{35, 35};
+inline constexpr QSize kArtDriveSize{48, 48};  // artDrive and artDriveTools
 QPixmap artBanner();            // imgLogo, 797 x 151: "Korvane 2.1"
 QPixmap artMakerLogo();         // Image2, 537 x 56: the maker's name "Halvexa", on black
 QPixmap artWordDownload();      // "Download Wizard", 442 x 101, on black

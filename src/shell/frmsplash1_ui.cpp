@@ -93,8 +93,9 @@ void frmSplash1::buildControls()
     setPalette(pal);
     setAutoFillBackground(true);
 
-    // The menu lies under the intro when the window first paints: its pictures are
-    // drawn after that paint (drawMenuPictures), on black stand-ins of their size until then.
+    // The menu lies under the intro when the window first paints (the help button shows
+    // only after it): its pictures are drawn after that paint (drawMenuPictures), on
+    // black stand-ins of their size until then.
     auto standIn = [this](QSize designed) {
         QPixmap pm(designed * scale_);
         pm.fill(Qt::black);
@@ -118,9 +119,9 @@ void frmSplash1::buildControls()
     downloadArrow_ =
         picture("t1", standIn(kArtDownArrowSize), twips(1920, 3240, 780, 930), QStringLiteral("Download Wizard arrow"));
     uploadArrow_ = picture("t2", standIn(kArtUpArrowSize), twips(1920, 4800, 735, 720), QStringLiteral("Upload Wizard arrow"));
-    drivePicture_ = picture("im31", artDrive(), twips(480, 4320, 720, 720), QStringLiteral("Drive"));
+    drivePicture_ = picture("im31", standIn(kArtDriveSize), twips(480, 4320, 720, 720), QStringLiteral("Drive"));
     driveToolsPicture_ =
-        picture("im32", artDriveTools(), twips(480, 4320, 720, 720), QStringLiteral("Drive with tools"));
+        picture("im32", standIn(kArtDriveSize), twips(480, 4320, 720, 720), QStringLiteral("Drive with tools"));
     drivePicture_->setVisible(false);
     driveToolsPicture_->setVisible(false);
 
@@ -135,7 +136,7 @@ void frmSplash1::buildControls()
         b->setAccessibleName(accessible);
         return b;
     };
-    configureIcon_ = transPic("t3", TransPicBox::kDefaultMaskColor, artDrive(), twips(1920, 6240, 720, 720),
+    configureIcon_ = transPic("t3", TransPicBox::kDefaultMaskColor, standIn(kArtDriveSize), twips(1920, 6240, 720, 720),
                               QStringLiteral("Configure Device drive"));
     downloadEntry_ = transPic("TransPicBox1", kMenuMask, standIn(kArtWordDownloadSize), twips(2640, 2880, 6630, 1515),
                               QStringLiteral("Download Wizard"));
@@ -167,7 +168,6 @@ void frmSplash1::buildControls()
     helpButton_ = new QToolButton(this);
     helpButton_->setObjectName(QStringLiteral("imhelp"));
     helpButton_->setGeometry(twips(0, 7970, 495, 555));
-    helpButton_->setIcon(QIcon(scaled(artHelpButton())));
     helpButton_->setIconSize(helpButton_->size());
     helpButton_->setAutoRaise(true);
     helpButton_->setStyleSheet(QStringLiteral("QToolButton { border: none; background: transparent; }"));
@@ -252,7 +252,7 @@ void frmSplash1::buildControls()
 bool frmSplash1::drawMenuPictures(int most)
 {
     auto set = [this](auto* box, QPixmap (*draw)()) { box->setPicture(scaled(draw())); };
-    constexpr int count = 7;
+    constexpr int count = 11;
     for (; menuPicturesDrawn_ < count && most > 0; ++menuPicturesDrawn_, --most) {
         switch (menuPicturesDrawn_) {
         case 0: set(banner_, artBanner); break;
@@ -262,6 +262,10 @@ bool frmSplash1::drawMenuPictures(int most)
         case 4: set(downloadEntry_, artWordDownload); break;
         case 5: set(uploadEntry_, artWordUpload); break;
         case 6: set(configureEntry_, artWordConfigure); break;
+        case 7: set(configureIcon_, artDrive); break;
+        case 8: set(drivePicture_, artDrive); break;
+        case 9: set(driveToolsPicture_, artDriveTools); break;
+        case 10: helpButton_->setIcon(QIcon(scaled(artHelpButton()))); break;
         }
     }
     return menuPicturesDrawn_ == count;
