@@ -122,7 +122,7 @@ void drawScrewdriver(QPainter& p, const QRectF& r)
 
 QPixmap driveIconOnWhite(bool tools)
 {
-    QImage img = transparentImage(48, 48);
+    QImage img = transparentImage(kArtDriveSize.width(), kArtDriveSize.height());
     {
         QPainter p(&img);
         smooth(p);

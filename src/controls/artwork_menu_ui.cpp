@@ -67,8 +67,9 @@ void chromeText(QPainter& p, const QPainterPath& path, const QColor& top, const 
     p.drawPath(path);
 }
 
-QPixmap wordPicture(const QString& words, int w, int h)
+QPixmap wordPicture(const QString& words, QSize size)
 {
+    const int w = size.width(), h = size.height();
     QPixmap pm = canvas(w, h, Qt::black);
     QPainter p(&pm);
     smooth(p);
@@ -129,7 +130,7 @@ QPixmap arrow(int size, bool down)
 
 QPixmap artBanner()
 {
-    const int w = 797, h = 151;
+    const int w = kArtBannerSize.width(), h = kArtBannerSize.height();
     QPixmap pm = canvas(w, h, Qt::black);
     QPainter p(&pm);
     smooth(p);
@@ -183,7 +184,7 @@ QPixmap artBanner()
 
 QPixmap artMakerLogo()
 {
-    const int w = 537, h = 56;
+    const int w = kArtMakerLogoSize.width(), h = kArtMakerLogoSize.height();
     QPixmap pm = canvas(w, h, Qt::black);
     QPainter p(&pm);
     smooth(p);
@@ -211,11 +212,11 @@ QPixmap artMakerLogo()
     return pm;
 }
 
-QPixmap artWordDownload() { return wordPicture(QStringLiteral("Download Wizard"), 442, 101); }
-QPixmap artWordUpload() { return wordPicture(QStringLiteral("Upload Wizard"), 374, 101); }
-QPixmap artWordConfigure() { return wordPicture(QStringLiteral("Configure Device"), 416, 101); }
-QPixmap artDownArrow() { return arrow(48, true); }
-QPixmap artUpArrow() { return arrow(35, false); }
+QPixmap artWordDownload() { return wordPicture(QStringLiteral("Download Wizard"), kArtWordDownloadSize); }
+QPixmap artWordUpload() { return wordPicture(QStringLiteral("Upload Wizard"), kArtWordUploadSize); }
+QPixmap artWordConfigure() { return wordPicture(QStringLiteral("Configure Device"), kArtWordConfigureSize); }
+QPixmap artDownArrow() { return arrow(kArtDownArrowSize.width(), true); }
+QPixmap artUpArrow() { return arrow(kArtUpArrowSize.width(), false); }
 
 QPixmap artHelpButton()
 {

@@ -1,12 +1,22 @@
 #pragma once
 #include <QIcon>
 #include <QPixmap>
+#include <QSize>
 
 // The program's pictures, all drawn in code so nothing ships as a binary asset.
 // Sizes are device-independent pixels; each call draws a fresh pixmap, so
 // callers that show a picture often should keep it.
 
-// Main window (artwork_menu_ui.cpp).
+// Main window (artwork_menu_ui.cpp). The main window lays these out before they are
+// drawn, so their sizes are known without drawing them.
+inline constexpr QSize kArtBannerSize{797, 151};
+inline constexpr QSize kArtMakerLogoSize{537, 56};
+inline constexpr QSize kArtWordDownloadSize{442, 101};
+inline constexpr QSize kArtWordUploadSize{374, 101};
+inline constexpr QSize kArtWordConfigureSize{416, 101};
+inline constexpr QSize kArtDownArrowSize{48, 48};
+inline constexpr QSize kArtUpArrowSize{35, 35};
+inline constexpr QSize kArtDriveSize{48, 48};  // artDrive and artDriveTools
 QPixmap artBanner();            // imgLogo, 797 x 151: "Korvane 2.1"
 QPixmap artMakerLogo();         // Image2, 537 x 56: the maker's name "Halvexa", on black
 QPixmap artWordDownload();      // "Download Wizard", 442 x 101, on black

@@ -5,11 +5,10 @@
 #include "platform/linux/instanceguard_lockfile.h"
 #include "platform/linux/linuxformatter.h"
 #include "platform/linux/linuxvolumes.h"
-#include "platform/linux/network_http.h"
+#include "platform/linux/loadedmodules.h"
 #include "platform/linux/systemregistry_linux.h"
 #include "platform/qt/qtcursor.h"
 #include "platform/qt/qtdialogs.h"
-#include "platform/qt/qtmusicplayer.h"
 
 namespace {
 LinuxVolumes::Config showingPointer(Cursor* cursor)
@@ -24,19 +23,20 @@ LinuxVolumes::Config showingPointer(Cursor* cursor)
 // pointer while a drive is slow and the formatter keeps a reference to the volumes,
 // so each comes after what it uses.
 struct LinuxPlatform::Services {
+    explicit Services(const QString& programFolder) : music(programFolder), network(programFolder) {}
     QtDialogs dialogs;
     GioDesktop desktop;
     QtCursor cursor;
     LockFileInstanceGuard instanceGuard;
-    QtMusicPlayer music;
+    LoadedMusicPlayer music;
     LinuxVolumes volumes{showingPointer(&cursor)};
     LinuxFormatter formatter{volumes};
     LinuxFileCopier fileCopier;
     LinuxSystemRegistry registry;
-    HttpNetwork network;
+    LoadedNetwork network;
 };
 
-LinuxPlatform::LinuxPlatform(const QString& programFolder) : services_(std::make_unique<Services>())
+LinuxPlatform::LinuxPlatform(const QString& programFolder) : services_(std::make_unique<Services>(programFolder))
 {
     Services& s = *services_;
     platform_.volumes = &s.volumes;

@@ -11,6 +11,7 @@
 #include <QLabel>
 #include <QTimer>
 #include <QToolButton>
+#include <limits>
 
 // The main window's timers: the intro chain (Timer2 waits for the movie's first
 // frame and starts the music, Timer7 and Timer6 wait for the music to stop, Timer1
@@ -68,6 +69,7 @@ void frmSplash1::Timer1_Timer()
 
 void frmSplash1::EndIntro()
 {
+    drawMenuPictures(std::numeric_limits<int>::max());
     skipArea_->setVisible(false);
     skipLink_->setVisible(false);
     introEndTimer_->stop();

@@ -93,6 +93,14 @@ void frmSplash1::buildControls()
     setPalette(pal);
     setAutoFillBackground(true);
 
+    // The menu lies under the intro when the window first paints (the help button shows
+    // only after it): its pictures are drawn after that paint (drawMenuPictures), on
+    // black stand-ins of their size until then.
+    auto standIn = [this](QSize designed) {
+        QPixmap pm(designed * scale_);
+        pm.fill(Qt::black);
+        return pm;
+    };
     // Created bottom to top: the menu, then Frame1 over it, then sh over Frame1,
     // then the skip link, which stays clickable during the intro.
     auto picture = [this](const char* name, const QPixmap& pm, const QRect& geometry, const QString& accessible) {
@@ -103,17 +111,17 @@ void frmSplash1::buildControls()
         p->setAccessibleName(accessible);
         return p;
     };
-    banner_ = picture("imgLogo", artBanner(), twips(-15, 720, 11955, 2265), QStringLiteral("Korvane 2.1"));
-    makerLogo_ = picture("Image2", artMakerLogo(), twips(1928, 360, 8055, 840),
+    banner_ = picture("imgLogo", standIn(kArtBannerSize), twips(-15, 720, 11955, 2265), QStringLiteral("Korvane 2.1"));
+    makerLogo_ = picture("Image2", standIn(kArtMakerLogoSize), twips(1928, 360, 8055, 840),
                          QStringLiteral("Click to visit Halvexa Web site"));
     makerLogo_->setToolTip(QStringLiteral("Click to visit Halvexa Web site"));
     makerLogo_->setCursor(Qt::PointingHandCursor);
     downloadArrow_ =
-        picture("t1", artDownArrow(), twips(1920, 3240, 780, 930), QStringLiteral("Download Wizard arrow"));
-    uploadArrow_ = picture("t2", artUpArrow(), twips(1920, 4800, 735, 720), QStringLiteral("Upload Wizard arrow"));
-    drivePicture_ = picture("im31", artDrive(), twips(480, 4320, 720, 720), QStringLiteral("Drive"));
+        picture("t1", standIn(kArtDownArrowSize), twips(1920, 3240, 780, 930), QStringLiteral("Download Wizard arrow"));
+    uploadArrow_ = picture("t2", standIn(kArtUpArrowSize), twips(1920, 4800, 735, 720), QStringLiteral("Upload Wizard arrow"));
+    drivePicture_ = picture("im31", standIn(kArtDriveSize), twips(480, 4320, 720, 720), QStringLiteral("Drive"));
     driveToolsPicture_ =
-        picture("im32", artDriveTools(), twips(480, 4320, 720, 720), QStringLiteral("Drive with tools"));
+        picture("im32", standIn(kArtDriveSize), twips(480, 4320, 720, 720), QStringLiteral("Drive with tools"));
     drivePicture_->setVisible(false);
     driveToolsPicture_->setVisible(false);
 
@@ -128,13 +136,13 @@ void frmSplash1::buildControls()
         b->setAccessibleName(accessible);
         return b;
     };
-    configureIcon_ = transPic("t3", TransPicBox::kDefaultMaskColor, artDrive(), twips(1920, 6240, 720, 720),
+    configureIcon_ = transPic("t3", TransPicBox::kDefaultMaskColor, standIn(kArtDriveSize), twips(1920, 6240, 720, 720),
                               QStringLiteral("Configure Device drive"));
-    downloadEntry_ = transPic("TransPicBox1", kMenuMask, artWordDownload(), twips(2640, 2880, 6630, 1515),
+    downloadEntry_ = transPic("TransPicBox1", kMenuMask, standIn(kArtWordDownloadSize), twips(2640, 2880, 6630, 1515),
                               QStringLiteral("Download Wizard"));
-    uploadEntry_ = transPic("TransPicBox2", kMenuMask, artWordUpload(), twips(2640, 4440, 5610, 1515),
+    uploadEntry_ = transPic("TransPicBox2", kMenuMask, standIn(kArtWordUploadSize), twips(2640, 4440, 5610, 1515),
                             QStringLiteral("Upload Wizard"));
-    configureEntry_ = transPic("TransPicBox3", kMenuMask, artWordConfigure(), twips(2640, 5880, 6240, 1515),
+    configureEntry_ = transPic("TransPicBox3", kMenuMask, standIn(kArtWordConfigureSize), twips(2640, 5880, 6240, 1515),
                                QStringLiteral("Configure Device"));
     for (TransPicBox* b : {downloadEntry_, uploadEntry_, configureEntry_})
         b->setCursor(Qt::PointingHandCursor);
@@ -160,7 +168,6 @@ void frmSplash1::buildControls()
     helpButton_ = new QToolButton(this);
     helpButton_->setObjectName(QStringLiteral("imhelp"));
     helpButton_->setGeometry(twips(0, 7970, 495, 555));
-    helpButton_->setIcon(QIcon(scaled(artHelpButton())));
     helpButton_->setIconSize(helpButton_->size());
     helpButton_->setAutoRaise(true);
     helpButton_->setStyleSheet(QStringLiteral("QToolButton { border: none; background: transparent; }"));
@@ -240,6 +247,46 @@ void frmSplash1::buildControls()
     makeAccessibleLayer(makerLogo_, QAccessible::Link);
     for (QWidget* entry : std::initializer_list<QWidget*>{downloadEntry_, uploadEntry_, configureEntry_})
         makeAccessibleLayer(entry, QAccessible::Button);
+}
+
+bool frmSplash1::drawMenuPictures(int most)
+{
+    auto set = [this](auto* box, QPixmap (*draw)()) { box->setPicture(scaled(draw())); };
+    constexpr int count = 11;
+    for (; menuPicturesDrawn_ < count && most > 0; ++menuPicturesDrawn_, --most) {
+        switch (menuPicturesDrawn_) {
+        case 0: set(banner_, artBanner); break;
+        case 1: set(makerLogo_, artMakerLogo); break;
+        case 2: set(downloadArrow_, artDownArrow); break;
+        case 3: set(uploadArrow_, artUpArrow); break;
+        case 4: set(downloadEntry_, artWordDownload); break;
+        case 5: set(uploadEntry_, artWordUpload); break;
+        case 6: set(configureEntry_, artWordConfigure); break;
+        case 7: set(configureIcon_, artDrive); break;
+        case 8: set(drivePicture_, artDrive); break;
+        case 9: set(driveToolsPicture_, artDriveTools); break;
+        case 10: helpButton_->setIcon(QIcon(scaled(artHelpButton()))); break;
+        }
+    }
+    return menuPicturesDrawn_ == count;
+}
+
+void frmSplash1::drawMenuPicturesLater()
+{
+    // One picture per turn of the event loop, so the intro keeps its pace meanwhile.
+    QTimer::singleShot(0, this, [this] {
+        if (!drawMenuPictures(1))
+            drawMenuPicturesLater();
+    });
+}
+
+bool frmSplash1::event(QEvent* e)
+{
+    if (e->type() == QEvent::Paint && !menuPicturesQueued_) {
+        menuPicturesQueued_ = true;
+        drawMenuPicturesLater();
+    }
+    return QWidget::event(e);
 }
 
 bool frmSplash1::Load()

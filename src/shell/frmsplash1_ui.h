@@ -58,6 +58,7 @@ public:
 protected:
     void mouseMoveEvent(QMouseEvent* e) override;
     void closeEvent(QCloseEvent* e) override;
+    bool event(QEvent* e) override;
 
 private:
     void Initialize();
@@ -68,6 +69,9 @@ private:
     QPixmap scaled(const QPixmap& p) const;
     void openHelp(const char* literal);
     bool failurePath();
+    // Draws at most `most` of the menu's pictures still missing; true once all are drawn.
+    bool drawMenuPictures(int most);
+    void drawMenuPicturesLater();
     void stopAllTimers();
 
     void Timer1_Timer();
@@ -82,6 +86,8 @@ private:
     AppContext ctx_;
     WaitWindow wait_;
     qreal scale_ = 1.0;
+    int menuPicturesDrawn_ = 0;
+    bool menuPicturesQueued_ = false;
     std::function<QSize()> screenSize_;
     std::function<void()> endProgram_;
 

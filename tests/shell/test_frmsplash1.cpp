@@ -1,9 +1,11 @@
+#include "controls/artwork_ui.h"
 #include "controls/moviebox_ui.h"
 #include "controls/transpicbox_ui.h"
 #include "shellfixture.h"
 #include "support/accessibletree.h"
 
 #include <QLabel>
+#include <cmath>
 #include <QProcess>
 #include <QPushButton>
 #include <QTest>
@@ -196,6 +198,91 @@ TEST(MainWindow, LayoutNamesCaptionsAndTooltips)
     EXPECT_EQ(w.childAt(menuPoint), f.child("Frame1"));
     f.child("Frame1")->hide();
     EXPECT_EQ(w.childAt(menuPoint), f.child("TransPicBox1"));
+}
+
+namespace {
+// The menu's pictures by the control that shows them.
+struct MenuPicture {
+    const char* name;
+    QPixmap (*draw)();
+};
+const MenuPicture kMenuPictures[] = {
+    {"imgLogo", artBanner},          {"Image2", artMakerLogo},        {"t1", artDownArrow},
+    {"t2", artUpArrow},              {"TransPicBox1", artWordDownload}, {"TransPicBox2", artWordUpload},
+    {"TransPicBox3", artWordConfigure}, {"t3", artDrive},                {"im31", artDrive},
+    {"im32", artDriveTools},
+};
+
+QImage shown(const ShellFixture& f, const char* name)
+{
+    if (auto* entry = f.window->findChild<TransPicBox*>(QLatin1String(name)))
+        return entry->Picture().toImage();
+    return f.child<QLabel>(name)->pixmap().toImage();
+}
+
+QImage designed(const ShellFixture& f, const MenuPicture& m)
+{
+    const qreal s = f.window->logicalDpiX() / 96.0;
+    const QPixmap pm = m.draw();
+    return (qFuzzyCompare(s, 1.0) ? pm : pm.scaled(pm.size() * s, Qt::IgnoreAspectRatio, Qt::SmoothTransformation))
+        .toImage();
+}
+
+// Two drawings of one picture: text drawn as glyphs may be smoothed a shade
+// differently from one drawing to the next, so compare the mean difference per
+// channel; another picture or a black stand-in is far off.
+double meanDifference(const QImage& a, const QImage& b)
+{
+    const QImage x = a.convertToFormat(QImage::Format_ARGB32), y = b.convertToFormat(QImage::Format_ARGB32);
+    double sum = 0;
+    for (int row = 0; row < x.height(); ++row)
+        for (int col = 0; col < x.width(); ++col) {
+            const QRgb p = x.pixel(col, row), q = y.pixel(col, row);
+            sum += std::abs(qRed(p) - qRed(q)) + std::abs(qGreen(p) - qGreen(q)) + std::abs(qBlue(p) - qBlue(q))
+                + std::abs(qAlpha(p) - qAlpha(q));
+        }
+    return sum / (4.0 * x.width() * x.height());
+}
+
+bool sameDrawing(const QImage& a, const QImage& b)
+{
+    if (a.size() != b.size() || a.isNull())
+        return false;
+    return meanDifference(a, b) < 2.0;
+}
+}
+
+TEST(MainWindow, MenuPicturesAreDrawnAfterTheFirstPaint)
+{
+    const QByteArray one("1\r\n");
+    ShellFixture f(&one);
+    f.create();
+    ASSERT_TRUE(f.window->Load());
+    // Not drawn while nothing has painted: the intro covers them at the first paint.
+    for (const MenuPicture& m : kMenuPictures)
+        EXPECT_FALSE(sameDrawing(shown(f, m.name), designed(f, m))) << m.name;
+    f.window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(f.window.get()));
+    for (const MenuPicture& m : kMenuPictures)
+        EXPECT_TRUE(QTest::qWaitFor([&] { return sameDrawing(shown(f, m.name), designed(f, m)); }, 3000)) << m.name;
+    expectIntroShowing(f, true);
+    // Drawn at their designed sizes: the entries keep the places the hover table expects.
+    const qreal s = f.window->logicalDpiX() / 96.0;
+    EXPECT_EQ(f.child("TransPicBox1")->size(), QSize(442, 101) * s);
+    EXPECT_EQ(f.child("TransPicBox3")->size(), QSize(416, 101) * s);
+}
+
+TEST(MainWindow, MenuPicturesAreThereOnceTheIntroEndsEvenBeforeAnyPaint)
+{
+    const QByteArray one("1\r\n");
+    ShellFixture f(&one);
+    f.create();
+    ASSERT_TRUE(f.window->Load());
+    EXPECT_TRUE(f.child<QToolButton>("imhelp")->icon().isNull());
+    f.window->EndIntro();
+    for (const MenuPicture& m : kMenuPictures)
+        EXPECT_TRUE(sameDrawing(shown(f, m.name), designed(f, m))) << m.name;
+    EXPECT_FALSE(f.child<QToolButton>("imhelp")->icon().isNull());
 }
 
 TEST(MainWindow, IntroChainRunsOnItsTimers)

@@ -1,3 +1,4 @@
+#include "platform/linux/loadedmodules.h"
 #include "platform/qt/qtmusicplayer.h"
 
 #include <QElapsedTimer>
@@ -75,4 +76,27 @@ TEST(MusicPlayer, StopReadsStoppedWhenThereIsSound)
     else
         SUCCEED() << "no audio device: the status cannot be read, which ends the intro";
     player.stop();  // stopping twice is harmless
+}
+
+// The program's player comes from the module in its folder; without it the status
+// is unreadable, so the intro ends as with no audio device.
+TEST(LoadedMusicPlayer, PlaysThroughTheModuleOrReportsAnUnreadableStatus)
+{
+    QTemporaryDir emptyProgramFolder;
+    struct Case {
+        QString folder;
+        bool readable;
+        const char* text;
+    };
+    for (const Case& c : {Case{QStringLiteral(KORVANE_PROGRAM_DIR), true, "Ready"},
+                          Case{emptyProgramFolder.path(), false, ""}}) {
+        LoadedMusicPlayer player(c.folder);
+        player.stop();  // before anything plays, as leaving for a wizard does
+        QString text = QStringLiteral("unset");
+        EXPECT_EQ(player.status(&text), c.readable) << c.folder.toStdString();
+        EXPECT_EQ(text, QLatin1String(c.text)) << c.folder.toStdString();
+        player.setUrl(QStringLiteral("/nonexistent/intro.mp3"));
+        player.play();
+        EXPECT_FALSE(player.status(&text)) << c.folder.toStdString();
+    }
 }

@@ -1,4 +1,5 @@
 #include "app/links.h"
+#include "platform/linux/loadedmodules.h"
 #include "platform/linux/network_http.h"
 #include "shell/updatecheck.h"
 #include "support/fakeplatform.h"
@@ -321,3 +322,37 @@ TEST_F(UpdateCheck, InputIsHeldOffWhileDownloadingAndBackAfterwards)
 }
 
 }  // namespace
+
+// The program's downloads come from the module in its folder, loaded at the first one.
+TEST(LoadedNetwork, DownloadsThroughTheModuleInTheProgramFolder)
+{
+    TestServer server;
+    server.response = http(200, "[Version]\r\nMajor=2\r\n");
+    QTemporaryDir dir;
+    const QString target = dir.filePath(QStringLiteral("Update.ini"));
+    LoadedNetwork network(QStringLiteral(KORVANE_PROGRAM_DIR));
+    EXPECT_EQ(network.downloadToFile(server.url(), target), 0);
+    QFile f(target);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), QByteArray("[Version]\r\nMajor=2\r\n"));
+}
+
+TEST(LoadedNetwork, WithoutTheModuleEveryDownloadFailsAndLeavesTheFileAlone)
+{
+    TestServer server;
+    server.response = http(200, "new");
+    QTemporaryDir dir, emptyProgramFolder;
+    const QString target = dir.filePath(QStringLiteral("Update.ini"));
+    {
+        QFile f(target);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("old");
+    }
+    LoadedNetwork network(emptyProgramFolder.path());
+    for (int attempt = 0; attempt < 2; ++attempt)
+        EXPECT_NE(network.downloadToFile(server.url(), target), 0) << attempt;
+    QFile f(target);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), QByteArray("old"));
+    EXPECT_EQ(server.requests, 0);
+}

@@ -1,0 +1,42 @@
+#pragma once
+#include "platform/media.h"
+#include "platform/network.h"
+
+#include <QString>
+#include <memory>
+
+// The intro's music and the update check are all that use Qt Multimedia and Qt
+// Network, and neither is wanted before the window first paints. Their backends
+// are modules in the program's folder, loaded on first use, so a start maps
+// neither library nor the two dozen that come with them.
+
+// The music player of korvane_music.so. A module that cannot be loaded is a player
+// whose status cannot be read, as with no audio device: the intro goes on without it.
+class LoadedMusicPlayer : public MusicPlayer {
+public:
+    explicit LoadedMusicPlayer(QString programFolder);
+    ~LoadedMusicPlayer() override;
+    void setUrl(const QString& nativePath) override;
+    void play() override;
+    void stop() override;
+    bool status(QString* text) override;
+
+private:
+    MusicPlayer* player();
+    QString folder_;
+    bool tried_ = false;
+    std::unique_ptr<MusicPlayer> player_;
+};
+
+// The downloads of korvane_http.so; without the module every download fails.
+class LoadedNetwork : public Network {
+public:
+    explicit LoadedNetwork(QString programFolder);
+    ~LoadedNetwork() override;
+    int downloadToFile(const QString& url, const QString& localPath) override;
+
+private:
+    QString folder_;
+    bool tried_ = false;
+    std::unique_ptr<Network> network_;
+};
