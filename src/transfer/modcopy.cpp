@@ -56,24 +56,16 @@ QString renamedLine(const RenamedFile& r)
     return shownText(r.entry) + QStringLiteral(" as ") + shownText(r.storedName);
 }
 
-// heading, then the first few lines and how many more.
+// heading, then a line for each item; past most of them, how many more there are.
 template <typename T, typename Line>
-QString firstFew(const QString& heading, const QList<T>& items, Line line)
+QString listed(const QString& heading, const QList<T>& items, Line line, qsizetype most = -1)
 {
+    const qsizetype shown = most < 0 ? items.size() : qMin(items.size(), most);
     QString text = heading;
-    for (int i = 0; i < int(items.size()) && i < kReportedNames; ++i)
+    for (qsizetype i = 0; i < shown; ++i)
         text += QLatin1Char('\n') + line(items.at(i));
-    if (items.size() > kReportedNames)
-        text += QStringLiteral("\n(and ") + QString::number(items.size() - kReportedNames) + QStringLiteral(" more)");
-    return text;
-}
-
-template <typename T, typename Line>
-QString whole(const QString& heading, const QList<T>& items, Line line)
-{
-    QString text = heading;
-    for (const T& item : items)
-        text += QLatin1Char('\n') + line(item);
+    if (shown < items.size())
+        text += QStringLiteral("\n(and ") + QString::number(items.size() - shown) + QStringLiteral(" more)");
     return text;
 }
 }  // namespace
@@ -83,7 +75,7 @@ QString copyErrorText(const QList<CopyFailure>& failures, const QString& stopped
     QString text = QStringLiteral("Copy Error - ");
     const int n = int(failures.size());
     if (n > 0)
-        text += firstFew(failedHeading(n), failures, failedLine);
+        text += listed(failedHeading(n), failures, failedLine, kReportedNames);
     if (!stoppedBecause.isEmpty())
         text += (n > 0 ? QStringLiteral("\n") : QString()) + QStringLiteral("The copy stopped: ") + stoppedBecause;
     return text;
@@ -100,14 +92,14 @@ RunReport runReport(const QList<CopyFailure>& failures, const QString& stoppedBe
     }
     if (!renamed.isEmpty()) {
         const QString heading = renamedHeading(int(renamed.size()));
-        report.text += (report.text.isEmpty() ? QString() : QStringLiteral("\n\n")) + firstFew(heading, renamed, renamedLine);
+        report.text += (report.text.isEmpty() ? QString() : QStringLiteral("\n\n")) + listed(heading, renamed, renamedLine, kReportedNames);
     }
     if (failures.size() > kReportedNames || renamed.size() > kReportedNames) {
         QStringList parts;
         if (!failures.isEmpty())
-            parts << whole(failedHeading(int(failures.size())), failures, failedLine);
+            parts << listed(failedHeading(int(failures.size())), failures, failedLine);
         if (!renamed.isEmpty())
-            parts << whole(renamedHeading(int(renamed.size())), renamed, renamedLine);
+            parts << listed(renamedHeading(int(renamed.size())), renamed, renamedLine);
         report.details = parts.join(QStringLiteral("\n\n"));
     }
     return report;
