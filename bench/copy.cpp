@@ -10,7 +10,8 @@
 // once every file is committed. The root file system is always a destination; as root the
 // bench also loop-mounts an exFAT image through FUSE and an ext4 image by the kernel, under
 // /media as a stick would be, and removes them again. The order of the contenders rotates
-// between rounds. The table goes to stdout, each round's figures to stderr. Without `gio`
+// between rounds, and each destination is written once with the dataset, untimed, before
+// its first round. The table goes to stdout, each round's figures to stderr. Without `gio`
 // its columns are left out.
 #include "benchimage.h"
 #include "benchsupport.h"
@@ -229,6 +230,12 @@ int main(int argc, char** argv)
     for (const Destination& dest : dests) {
         for (const Dataset& d : sets) {
             const int n = d.name == QLatin1String("big") ? bigRounds : rounds;
+            // Untimed: a fresh image's first writes allocate its sparse file, and a folder's
+            // first entries grow it; whoever went first would pay for both.
+            empty(dest.folder);
+            const double warm = reference(d.files, dest.folder, dest.device);
+            std::fprintf(stderr, "%s -> %s warm-up (cp): %.1f MB/s\n", qPrintable(d.name), qPrintable(dest.name),
+                         d.bytes / warm / 1e6);
             Rounds r;
             for (int i = 0; i < n; ++i)
                 measureRound(contenders, d, dest, i, r);

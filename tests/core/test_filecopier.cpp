@@ -437,6 +437,60 @@ TEST_F(FileCopierTest, ACommitThatFailsIsReportedOnceByFinishPending)
     }
 }
 
+// From another file system the name is not looked at before each copy: a folder there is
+// refused all the same, whether the folder's first copy found it or it came later, and kept.
+TEST_F(FileCopierTest, AFolderAtTheNameIsRefusedFromAnotherFileSystemToo)
+{
+    QTemporaryDir other(QStringLiteral("/dev/shm/kv-filecopier-XXXXXX"));
+    struct stat there {}, here {};
+    if (!other.isValid() || ::stat(QFile::encodeName(other.path()).constData(), &there) != 0
+        || ::stat(QFile::encodeName(dst()).constData(), &here) != 0 || there.st_dev == here.st_dev)
+        GTEST_SKIP() << "no second file system at hand";
+    const QString source = other.filePath(QStringLiteral("song.mp3"));
+    writeFile(source, pattern(5000, 41));
+    ASSERT_TRUE(QDir(dst()).mkdir(QStringLiteral("before")));
+    const char* inTheWay = "A folder of that name is in the way.";
+
+    copier.holdCommits(true);
+    ASSERT_TRUE(copier.copyFile(source, dst() + QStringLiteral("/fine.mp3"), {}).ok);
+    ASSERT_TRUE(QDir(dst()).mkdir(QStringLiteral("later")));
+    const FileCopier::Result later = copier.copyFile(source, dst() + QStringLiteral("/later"), {});
+    const FileCopier::Result before = copier.copyFile(source, dst() + QStringLiteral("/before"), {});
+    const QList<FileCopier::Late> late = copier.finishPending();
+
+    EXPECT_FALSE(before.ok);
+    EXPECT_EQ(before.error, EISDIR);
+    EXPECT_EQ(before.reason.toStdString(), inTheWay);
+    // Found only as it takes its name: told once its batch is committed.
+    EXPECT_TRUE(later.ok);
+    ASSERT_EQ(late.size(), 1);
+    EXPECT_EQ(late[0].destNative, dst() + QStringLiteral("/later"));
+    EXPECT_EQ(late[0].result.error, EISDIR);
+    EXPECT_EQ(late[0].result.reason.toStdString(), inTheWay);
+    EXPECT_EQ(entries(dst()), (QStringList{QStringLiteral("before"), QStringLiteral("fine.mp3"), QStringLiteral("later")}));
+    EXPECT_TRUE(QFileInfo(dst() + QStringLiteral("/later")).isDir());
+    EXPECT_EQ(entries(dst() + QStringLiteral("/later")), QStringList());
+    EXPECT_TRUE(readFile(dst() + QStringLiteral("/fine.mp3")) == readFile(source));
+}
+
+// A destination folder is opened once for the copies handed over together; a copy handed
+// over after those looks it up afresh, so a folder put in its place is where it goes, even
+// while the commits wait.
+TEST_F(FileCopierTest, TheNextBatchFindsAFolderPutInPlaceOfTheLast)
+{
+    const QString sub = dst() + QStringLiteral("/sub");
+    ASSERT_TRUE(QDir(dst()).mkdir(QStringLiteral("sub")));
+    writeFile(src(), pattern(5000, 42));
+    copier.holdCommits(true);
+    ASSERT_TRUE(copier.copyFile(src(), sub + QStringLiteral("/a.mp3"), {}).ok);
+    ASSERT_TRUE(QDir(dst()).rename(QStringLiteral("sub"), QStringLiteral("old")));
+    ASSERT_TRUE(QDir(dst()).mkdir(QStringLiteral("sub")));
+    ASSERT_TRUE(copier.copyFile(src(), sub + QStringLiteral("/b.mp3"), {}).ok);
+    EXPECT_TRUE(copier.finishPending().isEmpty());
+    EXPECT_EQ(entries(sub), QStringList{QStringLiteral("b.mp3")});
+    EXPECT_EQ(entries(dst() + QStringLiteral("/old")), QStringList{QStringLiteral("a.mp3")});
+}
+
 // What a run cut short leaves in a folder, beside what a user keeps there: names that look
 // like ours but are not (wrong length, wrong letters, no dot, another case), and ours that
 // are no plain file.

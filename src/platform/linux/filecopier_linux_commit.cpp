@@ -31,6 +31,8 @@ constexpr uint64_t kMeasuredBatch = uint64_t(512) << 10;  // smaller spans time 
 constexpr uint64_t kOwnFlush = uint64_t(256) << 10;
 // Longest a commit waits for more small files: a small part of the second a file may wait.
 constexpr auto kGather = std::chrono::milliseconds(100);
+// How far one span of commits may raise the budget.
+constexpr double kMostGrowth = 8.0;
 // A span of commits back to back is timed afresh after this long, so the pace follows the drive.
 constexpr auto kLongestSpan = std::chrono::seconds(2);
 
@@ -64,7 +66,7 @@ uint64_t budgetFor(uint64_t budget, uint64_t bytes, double seconds, bool direct)
 {
     double paced = kLeadSeconds * double(bytes) / seconds;
     if (!direct)
-        paced = std::min(paced, 2.0 * double(budget));
+        paced = std::min(paced, kMostGrowth * double(budget));
     return uint64_t(std::clamp(paced, double(kLeastBudget), double(kMostBudget)));
 }
 
@@ -95,7 +97,7 @@ void CommitStage::hand(PendingCommit pending)
     const uint64_t ticket = ++handed_;
     // Where each file needs a flush of the whole device (FUSE), a copy going on beside it
     // makes that flush carry its data too: a file with much left to flush waits for it.
-    const bool ownFlush = !pending.syncfsFlushes && pending.unflushed >= kOwnFlush;
+    const bool ownFlush = pending.batchFlush != BatchFlush::Syncfs && pending.unflushed >= kOwnFlush;
     if (queue_.empty())
         firstQueuedAt_ = std::chrono::steady_clock::now();
     queuedBytes_ += pending.unflushed;
@@ -254,16 +256,31 @@ QList<FileCopier::Late> CommitStage::commit(std::deque<PendingCommit>& batch)
     std::vector<Side> side(n, Side::Write);
     std::vector<bool> renamed(n, false);
 
-    // The data first, per file system: one syncfs costs one device flush for the whole batch,
-    // and a failed writeback is still told per file by the wait on its own range.
+    // The data first, per file system, with as few device flushes as cover the whole batch.
     std::set<dev_t> flushed;
     for (size_t i = 0; i < n; ++i) {
         if (flushed.count(batch[i].device))
             continue;
         flushed.insert(batch[i].device);
-        const bool whole = batch[i].syncfsFlushes && ::syncfs(batch[i].dirFd) == 0;
+        const auto sameDevice = [&](size_t j) { return batch[j].device == batch[i].device; };
+        if (batch[i].batchFlush == BatchFlush::OneFsync) {
+            // Which file a failed flush lost is not told: none of them is known to be on the device.
+            size_t last = i;
+            for (size_t j = i; j < n; ++j)
+                if (sameDevice(j))
+                    last = j;
+            if (::fsync(batch[last].fd) != 0) {
+                const int e = errno;
+                for (size_t j = i; j < n; ++j)
+                    if (sameDevice(j))
+                        error[j] = e;
+            }
+            continue;
+        }
+        // A failed writeback after a syncfs is still told per file by the wait on its own range.
+        const bool whole = batch[i].batchFlush == BatchFlush::Syncfs && ::syncfs(batch[i].dirFd) == 0;
         for (size_t j = i; j < n; ++j) {
-            if (batch[j].device != batch[i].device)
+            if (!sameDevice(j))
                 continue;
             const int fd = batch[j].fd;
             const int r = whole ? ::sync_file_range(fd, 0, 0, SYNC_FILE_RANGE_WAIT_BEFORE | SYNC_FILE_RANGE_WRITE
@@ -295,16 +312,20 @@ QList<FileCopier::Late> CommitStage::commit(std::deque<PendingCommit>& batch)
             releaseTemp(p.device, p.tempInode);
     }
 
-    // The new names are only safe on the drive once their folders are flushed.
+    // The new names are only safe on the drive once their folders are flushed; where one
+    // fsync covers the mount, one folder's flush covers every folder on it.
     std::set<std::pair<dev_t, ino_t>> folders;
+    const auto folderOf = [&](size_t i) {
+        return std::make_pair(batch[i].device, batch[i].batchFlush == BatchFlush::OneFsync ? 0 : batch[i].folderInode);
+    };
     for (size_t i = 0; i < n; ++i) {
-        if (!renamed[i] || !folders.insert({batch[i].device, batch[i].folderInode}).second)
+        if (!renamed[i] || !folders.insert(folderOf(i)).second)
             continue;
         if (::fsync(batch[i].dirFd) == 0 || flushUnsupported(errno))
             continue;
         const int e = errno;
         for (size_t j = i; j < n; ++j) {
-            if (renamed[j] && batch[j].device == batch[i].device && batch[j].folderInode == batch[i].folderInode)
+            if (renamed[j] && folderOf(j) == folderOf(i))
                 error[j] = e;
         }
     }

@@ -1,5 +1,6 @@
 #pragma once
 #include "platform/filecopier.h"
+#include "platform/linux/filecopier_linux_fs.h"
 
 #include <QByteArray>
 #include <chrono>
@@ -22,7 +23,7 @@ struct PendingCommit {
     dev_t device = 0;
     ino_t folderInode = 0;
     ino_t tempInode = 0;  // held from the leftover sweeps until renamed or removed; 0: not held
-    bool syncfsFlushes = true;  // one syncfs flushes every file on this file system
+    BatchFlush batchFlush = BatchFlush::Syncfs;
     uint64_t unflushed = 0;     // bytes that may be only in memory
     std::chrono::steady_clock::time_point writtenSince;  // when they began to be written
 };

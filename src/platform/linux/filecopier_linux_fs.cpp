@@ -87,11 +87,12 @@ std::optional<DestinationFs> probeUncached(int dirFd)
     case TMPFS_MAGIC: {
         DestinationFs fs = forType("tmpfs");
         fs.writeBehind = false;  // nothing to write back, and the calls cost
-        fs.syncfsFlushes = false;  // and nothing to flush, so spare the other files' flush
+        fs.batchFlush = BatchFlush::EachFile;  // and nothing to flush, so spare the other files' flush
         return fs;
     }
     case kFuseMagic: {
         DestinationFs fs = forType("fuse");
+        fs.batchFlush = BatchFlush::EachFile;  // the kernel's syncfs never asks the daemon
         struct stat st {};
         QByteArray type, source;
         if (::fstat(dirFd, &st) == 0 && findMount(st.st_dev, &type, &source)) {
@@ -99,9 +100,13 @@ std::optional<DestinationFs> probeUncached(int dirFd)
             if (type == "fuseblk")
                 probeBlockDevice(QFile::decodeName(source), &onDevice);
             fs = forType(onDevice.type.isEmpty() ? type : onDevice.type.toUtf8());
+            // exfat-fuse writes file data straight to the device, and its fsync handler, one for
+            // files and folders alike, writes every pending entry of the mount and the allocation
+            // bitmap, then flushes the device: one fsync covers every file before it.
+            fs.batchFlush = type == "fuseblk" && onDevice.type == QLatin1String("exfat") ? BatchFlush::OneFsync
+                                                                                          : BatchFlush::EachFile;
         }
         fs.writeBehind = false;  // the daemon decides when data reaches the device
-        fs.syncfsFlushes = false;  // the kernel's syncfs never asks the daemon
         // Writes land in the daemon at once: without flushes along the way a copy onto a slow
         // stick would seem done in a moment, then wait in its commit with nothing to show.
         fs.flushAlong = true;

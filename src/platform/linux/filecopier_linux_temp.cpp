@@ -2,6 +2,8 @@
 
 #include "platform/linux/filecopier_linux_worker.h"
 
+#include <QFile>
+
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
@@ -77,7 +79,7 @@ void releaseTemp(dev_t device, ino_t inode)
         held.erase(at);
 }
 
-int removeLeftovers(int dirFd)
+int removeLeftovers(int dirFd, std::set<QString>* notFiles)
 {
     const int fd = ::openat(dirFd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     DIR* dir = fd < 0 ? nullptr : ::fdopendir(fd);
@@ -91,6 +93,8 @@ int removeLeftovers(int dirFd)
         const QByteArray n(e->d_name);
         if (isTempName(n))
             names.push_back(n);
+        else if (notFiles && e->d_type != DT_REG && e->d_type != DT_LNK && n != "." && n != "..")
+            notFiles->insert(QFile::decodeName(n).toCaseFolded());
     }
     ::closedir(dir);
     if (names.empty())

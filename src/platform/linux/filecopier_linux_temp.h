@@ -1,5 +1,7 @@
 #pragma once
 #include <QByteArray>
+#include <QString>
+#include <set>
 #include <sys/types.h>
 
 // The temporary files copies are written to: ".NAME.korvane-XXXXXX" beside the destination.
@@ -15,7 +17,8 @@ void releaseTemp(dev_t device, ino_t inode);
 
 // Removes what copies cut short left in the folder: its regular files with a temporary
 // name of ours that no copy in hand holds and this process does not have open. Nothing
-// else is touched, whatever it is called. Returns how many were removed.
-int removeLeftovers(int dirFd);
+// else is touched, whatever it is called. Returns how many were removed. With notFiles,
+// also tells the case-folded names in the folder that are not plain files (or may not be).
+int removeLeftovers(int dirFd, std::set<QString>* notFiles = nullptr);
 
 }  // namespace copier

@@ -5,6 +5,8 @@
 #include "platform/linux/filecopier_linux_temp.h"
 #include "platform/linux/pathbeneath.h"
 
+#include <QFile>
+
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
@@ -42,6 +44,9 @@ constexpr uint64_t kMostFlushEvery = uint64_t(64) << 20;
 constexpr uint64_t kPaceSample = uint64_t(2) << 20;
 constexpr auto kPaceTime = std::chrono::milliseconds(25);
 constexpr auto kFlushQuick = std::chrono::milliseconds(150);
+// A folder kept open for the files after it is opened afresh after this long, so a folder
+// put in its place is soon followed.
+constexpr auto kFolderKept = std::chrono::seconds(1);
 constexpr auto kFlushSlow = std::chrono::milliseconds(600);
 
 FileCopier::Result failure(int error, Side side)
@@ -108,6 +113,7 @@ Worker::~Worker()
     }
     wake.notify_all();
     thread.join();
+    closeFolder();
 }
 
 void Worker::submit(std::shared_ptr<Job> job)
@@ -132,20 +138,29 @@ void Worker::loop()
             jobs.pop_front();
             busy = true;
         }
-        if (forgetLeftovers_.exchange(false))
+        if (forgetLeftovers_.exchange(false)) {
             swept_.clear();
+            closeFolder();
+        }
         running_ = job;
         FileCopier::Result r = copy(*job);
         running_.reset();
         // A failed copy may have left a temporary file that a pulled stick kept.
-        if (!r.ok)
+        if (!r.ok) {
             swept_.clear();
+            closeFolder();
+        }
         job->result = std::move(r);
         events_.finished(job);
+        bool more = false;
         {
             std::lock_guard<std::mutex> g(lock);
             busy = false;
+            more = !jobs.empty();
         }
+        // A batch ends where the queue runs dry: the folder is not held open between runs.
+        if (!more)
+            closeFolder();
         idle.notify_all();
     }
 }
@@ -174,10 +189,46 @@ FileCopier::Result Worker::openSource(const Job& job, int* fd, struct stat* st)
     return {};
 }
 
+void Worker::closeFolder()
+{
+    if (folder_.fd >= 0)
+        ::close(folder_.fd);
+    folder_ = {};
+}
+
+FileCopier::Result Worker::openFolder(const Job& job, const QByteArray& folder, int* fd, struct stat* st)
+{
+    const auto now = Clock::now();
+    if (folder_.fd < 0 || folder_.root != job.destRoot || folder_.path != folder || now - folder_.opened > kFolderKept) {
+        closeFolder();
+        // Resolved once: everything below is relative to this folder, so a link put in
+        // its place afterwards is never followed.
+        const int opened = job.destRoot.isEmpty() ? ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)
+                                                  : beneath::openBeneath(job.destRoot, folder, O_RDONLY | O_DIRECTORY);
+        if (opened < 0)
+            return failure(errno, Side::Folder);
+        struct stat opSt {};
+        if (::fstat(opened, &opSt) != 0) {
+            const int e = errno;
+            ::close(opened);
+            return failure(e, Side::Folder);
+        }
+        folder_ = {job.destRoot, folder, opened, opSt, now};
+    }
+    // The commit stage owns a descriptor of its own.
+    *fd = ::fcntl(folder_.fd, F_DUPFD_CLOEXEC, 0);
+    if (*fd < 0)
+        return failure(errno, Side::Folder);
+    *st = folder_.st;
+    return {};
+}
+
 FileCopier::Result Worker::copy(Job& job)
 {
     if (job.cancel)
         return failure(ECANCELED, Side::Write);
+    // A file copied within one report's time has no news before its end.
+    job.lastReport = Clock::now();
     Fd src;
     struct stat srcStat {};
     if (FileCopier::Result r = openSource(job, &src.fd, &srcStat); !r.ok)
@@ -192,19 +243,25 @@ FileCopier::Result Worker::copy(Job& job)
     if (name.isEmpty() || name == "." || name == "..")
         return failure(EISDIR, Side::Create);
 
-    // Resolved once: everything below is relative to this folder, so a link put in
-    // its place afterwards is never followed.
-    Fd dir(job.destRoot.isEmpty() ? ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)
-                                  : beneath::openBeneath(job.destRoot, folder, O_RDONLY | O_DIRECTORY));
-    if (dir.fd < 0)
-        return failure(errno, Side::Folder);
+    Fd dir;
     struct stat dirStat {};
-    if (::fstat(dir.fd, &dirStat) != 0)
-        return failure(errno, Side::Folder);
+    if (FileCopier::Result r = openFolder(job, folder, &dir.fd, &dirStat); !r.ok)
+        return r;
 
-    // A link at the name is not looked through: the rename replaces the link itself.
+    const std::pair<dev_t, ino_t> folderId{dirStat.st_dev, dirStat.st_ino};
+    auto swept = swept_.find(folderId);
+    if (swept == swept_.end()) {
+        swept = swept_.emplace(folderId, std::set<QString>{}).first;
+        removeLeftovers(dir.fd, &swept->second);
+    }
+    // The name needs a look only where it may be the source itself (one file system) or
+    // something other than a file; elsewhere the rename replaces a file and fails on a
+    // folder made since the sweep. A link at the name is not looked through: the rename
+    // replaces the link itself.
     struct stat existing {};
-    if (::fstatat(dir.fd, name.constData(), &existing, AT_SYMLINK_NOFOLLOW) == 0 && !S_ISLNK(existing.st_mode)) {
+    const bool look = srcStat.st_dev == dirStat.st_dev || swept->second.count(QFile::decodeName(name).toCaseFolded());
+    if (look && ::fstatat(dir.fd, name.constData(), &existing, AT_SYMLINK_NOFOLLOW) == 0
+        && !S_ISLNK(existing.st_mode)) {
         // The destination already is the source (same path, reached through a link, another
         // mount of it): the content is in place, and writing it again could only risk it.
         if (existing.st_dev == srcStat.st_dev && existing.st_ino == srcStat.st_ino) {
@@ -225,8 +282,6 @@ FileCopier::Result Worker::copy(Job& job)
     // plain files, as a file manager would make them.
     const mode_t mode = copier::probeDestination(src.fd).unixModes ? (srcStat.st_mode & 0777) : 0666;
     commits.useDevice(dirStat.st_dev);
-    if (swept_.insert({dirStat.st_dev, dirStat.st_ino}).second)
-        removeLeftovers(dir.fd);
     TempFile temp;
     temp.dirFd = dir.fd;
     if (!createTemp(temp, name, mode))
@@ -253,7 +308,7 @@ FileCopier::Result Worker::copy(Job& job)
     // The flush, the rename and the folder's flush happen in the commit stage.
     const ino_t tempInode = temp.held ? std::exchange(temp.held, std::nullopt)->second : 0;
     commits.hand({job.source, job.dest, std::exchange(dir.fd, -1), std::exchange(temp.fd, -1),
-                  std::exchange(temp.name, {}), name, dirStat.st_dev, dirStat.st_ino, tempInode, fs.syncfsFlushes,
+                  std::exchange(temp.name, {}), name, dirStat.st_dev, dirStat.st_ino, tempInode, fs.batchFlush,
                   unflushed, writtenSince});
     return {};
 }

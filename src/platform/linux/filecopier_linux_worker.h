@@ -88,6 +88,17 @@ private:
     // the folder of them.
     bool createTemp(TempFile& temp, const QByteArray& name, mode_t mode);
 
+    // The destination folder, opened once for the files of a batch that go there: through
+    // FUSE every open is a round trip per path component.
+    struct OpenFolder {
+        QByteArray root, path;
+        int fd = -1;
+        struct stat st {};
+        std::chrono::steady_clock::time_point opened;
+    };
+    FileCopier::Result openFolder(const Job& job, const QByteArray& folder, int* fd, struct stat* st);
+    void closeFolder();
+
     CommitStage& commits;
     Events events_;
     std::mutex lock;
@@ -102,7 +113,10 @@ private:
     std::vector<char> buffer;
     uint64_t flushEvery_;  // bytes between flushes along a copy, sized by how long they take
     std::mt19937 random{std::random_device{}()};
-    std::set<std::pair<dev_t, ino_t>> swept_;  // folders cleared of leftovers in this run
+    // Folders cleared of leftovers in this run, each with the case-folded names in it that
+    // are not plain files: only those names need a look before a copy is written.
+    std::map<std::pair<dev_t, ino_t>, std::set<QString>> swept_;
+    OpenFolder folder_;
     std::atomic<bool> forgetLeftovers_{false};
 
     std::thread thread;  // last: starts once everything above is built
