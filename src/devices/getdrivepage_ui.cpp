@@ -9,6 +9,7 @@
 #include "platform/cursor.h"
 #include "platform/dialogs.h"
 #include "platform/filecopier.h"
+#include "platform/letterpath.h"
 #include "platform/platform.h"
 #include "platform/volumes.h"
 
@@ -184,7 +185,7 @@ void GetDrivePage::RefreshDrives()
     Volumes& volumes = *ctx_.platform->volumes;
     const QPixmap picture = artDriveSmall(16);
     for (char letter = 'H'; letter >= 'A'; --letter) {
-        const QString root = QString(QLatin1Char(letter)) + QStringLiteral(":\\");
+        const QString root = LetterPath::rootOf(QLatin1Char(letter)).rootText();
         if (volumes.driveType(root) == Volumes::Removable && letter != 'A')
             driveCombo_->insertItem(0, QIcon(picture), root);
     }

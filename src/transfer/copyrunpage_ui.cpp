@@ -11,6 +11,7 @@
 #include "transfer/copylistpage_ui.h"
 #include "platform/cursor.h"
 #include "platform/dialogs.h"
+#include "platform/letterpath.h"
 #include "platform/platform.h"
 #include "platform/volumes.h"
 
@@ -299,8 +300,7 @@ QString CopyRunPage::destinationFolder() const
 
 QString CopyRunPage::destinationRoot() const
 {
-    const QString folder = destinationFolder();
-    return folder.size() >= 2 ? folder.left(2).toUpper() + QLatin1Char('\\') : QString();
+    return LetterPath(destinationFolder()).rootText();
 }
 
 void CopyRunPage::begin(int count)
