@@ -6,6 +6,7 @@
 #include "devices/getdrivepage_ui.h"
 #include "platform/desktop.h"
 #include "platform/dialogs.h"
+#include "platform/letterpath.h"
 #include "platform/platform.h"
 #include "platform/systemregistry.h"
 #include "platform/volumes.h"
@@ -60,10 +61,9 @@ bool Form4::FormatDrive(const QString& drive)
     QString d = drive.toUpper();
     if (d.isEmpty())
         return false;
-    const int index = d.at(0).unicode() - 65;
     if (QueryDriveType(d) != Volumes::Removable)
         return false;
-    const QString root = QString(QChar(char16_t(65 + index))) + QStringLiteral(":\\");
+    const QString root = LetterPath(d).rootText();
     // The drive is unmounted for a while during a format: the watch must not take it for gone.
     drivePage_->holdWatch(true);
     formatting_ = true;

@@ -1,7 +1,5 @@
 #include "controls/folderlist_ui.h"
 
-#include "app/letterpath.h"
-
 #include "app/pagecontrols_ui.h"
 #include "app/showntext.h"
 #include "controls/artwork_ui.h"
@@ -72,30 +70,15 @@ FolderList::FolderList(Volumes& volumes, QWidget* parent, Cursor* cursor)
     });
 }
 
-QString FolderList::normalise(const QString& letterPath)
-{
-    QString p = letterPath;
-    p.replace(QLatin1Char('/'), QLatin1Char('\\'));
-    if (p.size() == 2 && p.at(1) == QLatin1Char(':'))
-        p += QLatin1Char('\\');
-    while (p.size() > 3 && p.endsWith(QLatin1Char('\\')))
-        p.chop(1);
-    if (!p.isEmpty())
-        p[0] = p.at(0).toUpper();
-    return p;
-}
-
 bool FolderList::setPath(const QString& letterPath)
 {
-    const QString wanted = normalise(letterPath);
-    if (wanted.size() < 3 || wanted.at(1) != QLatin1Char(':'))
-        return false;
-    const QString native = volumes_.toNative(wanted);
+    const LetterPath wanted(letterPath);
+    const QString native = wanted.toNative(volumes_);
     if (native.isEmpty())
         return false;
     const bool isFolder =
         askDrive<bool>(waitOn(wanted), [native] { return QFileInfo(native).isDir(); }).value_or(false);
-    if (!isFolder || volumes_.leadsOffDrive(wanted.left(3), native))
+    if (!isFolder || volumes_.leadsOffDrive(wanted.rootText(), native))
         return false;
     const bool changed = wanted != path_;
     path_ = wanted;
@@ -113,15 +96,15 @@ void FolderList::Refresh()
 void FolderList::rebuild()
 {
     clear();
-    if (path_.isEmpty())
+    if (!path_.isValid())
         return;
     const QIcon closed(artFolderIcon(16));
     const QIcon open(artFolderOpenIcon(16));
 
     // The root, then every ancestor down to the open folder.
-    const QString root = path_.left(3);
-    const QStringList parts = path_.mid(3).split(QLatin1Char('\\'), Qt::SkipEmptyParts);
-    QString walk = root;
+    const QString root = path_.rootText();
+    const QStringList& parts = path_.names();
+    LetterPath walk = path_.root();
     auto addItem = [this](const QIcon& icon, const QString& shown, const QString& path, int depth) {
         auto* item = new QListWidgetItem(icon, shownText(shown), this);
         item->setData(kPathRole, path);
@@ -131,12 +114,12 @@ void FolderList::rebuild()
     };
     QListWidgetItem* openItem = addItem(open, root, root, 0);
     for (int i = 0; i < parts.size(); ++i) {
-        walk = letterPathJoin(walk, parts.at(i));
-        openItem = addItem(open, parts.at(i), walk, i + 1);
+        walk = walk.joined(parts.at(i));
+        openItem = addItem(open, parts.at(i), walk.text(), i + 1);
     }
 
     const int depth = int(parts.size()) + 1;
-    const QString native = volumes_.toNative(path_);
+    const QString native = path_.toNative(volumes_);
     const QStringList names = askDrive<QStringList>(waitOn(path_), [native](const DriveAnswered& answered) {
                                   return subfolderNames(native, answered);
                               }).value_or(QStringList());
@@ -144,14 +127,14 @@ void FolderList::rebuild()
     for (const QString& name : names) {
         if (volumes_.leadsOffDrive(root, dir.filePath(name)))
             continue;
-        addItem(closed, name, letterPathJoin(path_, name), depth);
+        addItem(closed, name, path_.joined(name).text(), depth);
     }
     setCurrentItem(openItem);
 }
 
-DriveWait FolderList::waitOn(const QString& letterPath) const
+DriveWait FolderList::waitOn(const LetterPath& path) const
 {
-    return {driveBound::kQuery, cursor_, volumes_.removableRootOf(letterPath)};
+    return {driveBound::kQuery, cursor_, volumes_.removableRootOf(path.text())};
 }
 
 QString FolderList::pathAt(int row) const
@@ -173,7 +156,7 @@ QString FolderList::highlightedPath() const
 
 int FolderList::rowOf(const QString& letterPath) const
 {
-    const QString wanted = normalise(letterPath);
+    const QString wanted = LetterPath(letterPath).text();
     for (int r = 0; r < count(); ++r)
         if (item(r)->data(kPathRole).toString() == wanted)
             return r;

@@ -1,5 +1,6 @@
 #pragma once
 #include "app/drivewait.h"
+#include "platform/letterpath.h"
 
 #include <QListWidget>
 #include <QString>
@@ -24,7 +25,7 @@ public:
     FolderList(Volumes& volumes, QWidget* parent = nullptr, Cursor* cursor = nullptr);
 
     // The open folder: "F:\" at a root, "F:\Music" below it; empty before the first open.
-    QString Path() const { return path_; }
+    QString Path() const { return path_.text(); }
     // Opens a folder given in letter form ('\' or '/' separators). False, with the
     // open folder unchanged, when it does not exist. Emits Change when it changes.
     bool setPath(const QString& letterPath);
@@ -39,9 +40,6 @@ public:
     // Row showing a letter path, -1 when it is not listed.
     int rowOf(const QString& letterPath) const;
 
-    // The same normal form Path() uses: '\' separators, no trailing '\' below a root.
-    static QString normalise(const QString& letterPath);
-
 signals:
     void Change();
     void Click();
@@ -51,9 +49,9 @@ protected:
 
 private:
     void rebuild();
-    DriveWait waitOn(const QString& letterPath) const;
+    DriveWait waitOn(const LetterPath& path) const;
 
     Volumes& volumes_;
     Cursor* cursor_ = nullptr;
-    QString path_;
+    LetterPath path_;
 };

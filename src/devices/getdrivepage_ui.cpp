@@ -9,6 +9,7 @@
 #include "platform/cursor.h"
 #include "platform/dialogs.h"
 #include "platform/filecopier.h"
+#include "platform/letterpath.h"
 #include "platform/platform.h"
 #include "platform/volumes.h"
 
@@ -23,11 +24,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTimer>
-
-namespace {
-const QString kNotReady = QStringLiteral("Status: Not ready");
-const QString kDriveNotReady = QStringLiteral("Status: Drive not ready");
-}
 
 GetDrivePage::GetDrivePage(const AppContext& context, Config config, QWidget* window)
     : QFrame(window), ctx_(context), config_(std::move(config)),
@@ -73,7 +69,8 @@ void GetDrivePage::buildControls()
     driveCombo_->setGeometry(196, 60, 150, 26);
     driveCombo_->installEventFilter(this);
 
-    statusLabel_ = label("Label2", QStringLiteral("Status: Not Ready"), QRect(358, 62, 250, 22));
+    statusLabel_ = label("Label2", QString(), QRect(358, 62, 250, 22));
+    setStatus(Status::AtLoad);
     refreshButton_ = button("Command1", QStringLiteral("Refresh"), QStringLiteral("Update all drives"),
                             QRect(196, 94, 90, 28));
 
@@ -184,7 +181,7 @@ void GetDrivePage::RefreshDrives()
     Volumes& volumes = *ctx_.platform->volumes;
     const QPixmap picture = artDriveSmall(16);
     for (char letter = 'H'; letter >= 'A'; --letter) {
-        const QString root = QString(QLatin1Char(letter)) + QStringLiteral(":\\");
+        const QString root = LetterPath::rootOf(QLatin1Char(letter)).rootText();
         if (volumes.driveType(root) == Volumes::Removable && letter != 'A')
             driveCombo_->insertItem(0, QIcon(picture), root);
     }
@@ -192,7 +189,7 @@ void GetDrivePage::RefreshDrives()
         driveCombo_->setCurrentIndex(0);
         rebuilding_ = false;
         const QString root = driveCombo_->currentText();
-        statusLabel_->setText(QStringLiteral("Status: Ready on Drive ") + root);
+        setStatus(Status::Ready, root);
         const QString name = drives_.GetDriveName(root);
         selectedLabel_->setText(QStringLiteral("Drive Selected: ") + shownText(name) + QStringLiteral(" (") + root
                                 + QLatin1Char(')'));
@@ -202,7 +199,7 @@ void GetDrivePage::RefreshDrives()
         plugInCover_->hide();
     } else {
         rebuilding_ = false;
-        statusLabel_->setText(kNotReady);
+        setStatus(Status::NoDrive);
         selectedLabel_->setText(QStringLiteral("Drive Selected: None"));
         nameEdit_->clear();
         nameEdit_->setEnabled(false);
@@ -218,12 +215,12 @@ void GetDrivePage::RefreshDrives()
 
 void GetDrivePage::SelectDrive()
 {
-    if (statusLabel_->text() == kNotReady)
+    if (status_ == Status::NoDrive)
         return;
     const QString root = selectedRoot();
     if (root.isEmpty())
         return;
-    statusLabel_->setText(QStringLiteral("Status: Ready on Drive ") + root);
+    setStatus(Status::Ready, root);
     const QString name = drives_.GetDriveName(root);
     selectedLabel_->setText(QStringLiteral("Drive Selected: ") + shownText(name) + QStringLiteral(" (") + root
                             + QLatin1Char(')'));
@@ -247,10 +244,29 @@ void GetDrivePage::testDrive()
     }
     nameEdit_->clear();
     nameEdit_->setEnabled(false);
-    statusLabel_->setText(kDriveNotReady);
+    setStatus(Status::DriveNotReady);
     selectedLabel_->setText(QStringLiteral("Drive Selected: ") + root);
     cursor.setPointer(Cursor::Default);
     changeNameButton_->setEnabled(false);
+}
+
+void GetDrivePage::setStatus(Status status, const QString& root)
+{
+    status_ = status;
+    switch (status) {
+    case Status::AtLoad:
+        statusLabel_->setText(QStringLiteral("Status: Not Ready"));
+        break;
+    case Status::NoDrive:
+        statusLabel_->setText(QStringLiteral("Status: Not ready"));
+        break;
+    case Status::Ready:
+        statusLabel_->setText(QStringLiteral("Status: Ready on Drive ") + root);
+        break;
+    case Status::DriveNotReady:
+        statusLabel_->setText(QStringLiteral("Status: Drive not ready"));
+        break;
+    }
 }
 
 void GetDrivePage::compareName()
@@ -291,14 +307,13 @@ void GetDrivePage::ChangeDriveName()
 void GetDrivePage::readinessCheck()
 {
     Dialogs& dialogs = *ctx_.platform->dialogs;
-    const QString status = statusLabel_->text();
-    // Nothing selected (before the first listing) is treated like no drive at all.
-    if (status == kNotReady || selectedRoot().isEmpty()) {
+    // Before the first listing nothing is selected: that is no drive at all, too.
+    if (status_ == Status::AtLoad || status_ == Status::NoDrive) {
         dialogs.message(window_, QStringLiteral("Please plug-in your MP3 player!"), QStringLiteral("Error"),
                         Dialogs::Icon::Exclamation, Dialogs::Buttons::Ok);
         return;
     }
-    if (status == kDriveNotReady) {
+    if (status_ == Status::DriveNotReady) {
         dialogs.message(window_, QStringLiteral("Please check drive disk space or connection!"),
                         QStringLiteral("Error"), Dialogs::Icon::Exclamation, Dialogs::Buttons::Ok);
         return;
@@ -330,7 +345,7 @@ void GetDrivePage::watchTick()
         return;
     if (drives_.CountDrives() != driveCount_)
         RefreshDrives();
-    if (statusLabel_->text() == kNotReady && config_.hideLaterPages)
+    if (status_ == Status::NoDrive && config_.hideLaterPages)
         config_.hideLaterPages();
     const QString root = selectedRoot();
     if (root.isEmpty())

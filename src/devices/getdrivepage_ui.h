@@ -53,6 +53,15 @@ public:
     // The name the box holds (its stand-ins turned back into the characters they show).
     QString nameBoxText() const;
     QString driveName() const { return driveName_; }
+
+    // What the status line tells; the page decides from this, the line only shows it.
+    enum class Status {
+        AtLoad,         // "Status: Not Ready", until the first listing
+        NoDrive,        // "Status: Not ready"
+        Ready,          // "Status: Ready on Drive " + root
+        DriveNotReady,  // "Status: Drive not ready"
+    };
+    Status status() const { return status_; }
     QString title() const;
 
     Module2& drives() { return drives_; }
@@ -62,6 +71,7 @@ private:
     void readinessCheck();
     void watchTick();
     void compareName();
+    void setStatus(Status status, const QString& root = {});
     bool eventFilter(QObject* watched, QEvent* event) override;
 
     AppContext ctx_;
@@ -69,6 +79,7 @@ private:
     Module2 drives_;
     QWidget* window_;
     QString driveName_;
+    Status status_ = Status::AtLoad;
     int driveCount_ = 0;
     bool rebuilding_ = false;   // the picker is being refilled: its notifications are not the user's
     bool changeRanSelect_ = false;

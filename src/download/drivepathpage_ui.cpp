@@ -8,6 +8,7 @@
 #include "devices/probe.h"
 #include "devices/getdrivepage_ui.h"
 #include "platform/dialogs.h"
+#include "platform/letterpath.h"
 #include "platform/platform.h"
 #include "platform/volumes.h"
 
@@ -128,7 +129,7 @@ QString DrivePathPage::folderNameProblem(const QString& name)
 
 bool DrivePathPage::refuseIfOffDrive(const QString& folder, const QString& native, const QString& title)
 {
-    if (native.isEmpty() || !ctx_.platform->volumes->leadsOffDrive(folder.left(3), native))
+    if (native.isEmpty() || !ctx_.platform->volumes->leadsOffDrive(LetterPath(folder).rootText(), native))
         return false;
     ctx_.platform->dialogs->message(window_,
                                     QStringLiteral("The folder ") + shownText(folder)

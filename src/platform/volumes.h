@@ -1,4 +1,6 @@
 #pragma once
+#include "platform/letterpath.h"
+
 #include <QObject>
 #include <QString>
 #include <QStringList>
@@ -90,8 +92,8 @@ public:
     // other drive. Nothing the program does may follow a link off such a drive.
     QString removableRootOf(const QString& letterPath)
     {
-        const QString root = letterPath.left(3);
-        return root.size() == 3 && driveType(root) == Removable ? toNative(root) : QString();
+        const QString root = LetterPath(letterPath).rootText();
+        return !root.isEmpty() && driveType(root) == Removable ? toNative(root) : QString();
     }
 };
 

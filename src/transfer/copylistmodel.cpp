@@ -1,5 +1,6 @@
 #include "transfer/copylistmodel.h"
 
+#include "platform/letterpath.h"
 #include "platform/volumes.h"
 #include "transfer/listsummary.h"
 
@@ -19,7 +20,7 @@ CopyListModel::AddResult CopyListModel::add(const QString& native, qint64 size, 
     if (letter.isEmpty())
         return {AddOutcome::NoLetterForm, {}};
     // Whatever is on a stick was put there by someone else: a link on it may lead anywhere.
-    if (volumes.leadsOffDrive(letter.left(3), native))
+    if (volumes.leadsOffDrive(LetterPath(letter).rootText(), native))
         return {AddOutcome::LeadsOffDrive, letter};
     entries_.append({letter, native, size});
     total_ += toFixed(size);

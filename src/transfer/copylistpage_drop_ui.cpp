@@ -3,6 +3,7 @@
 #include "app/drivewait.h"
 
 #include "platform/dialogs.h"
+#include "platform/letterpath.h"
 #include "platform/platform.h"
 #include "platform/volumes.h"
 #include "transfer/addrefusals.h"
@@ -38,7 +39,7 @@ void CopyListPage::dropped(const QStringList& natives)
     for (const QString& native : natives) {
         const QString letter = ctx_.platform->volumes->toLetter(native);
         // A name with a backslash has no letter form: Add File and Add from folder refuse it.
-        if (!only.isEmpty() && !letter.isEmpty() && letter.left(2).compare(only.left(2), Qt::CaseInsensitive) != 0)
+        if (!only.isEmpty() && !letter.isEmpty() && !LetterPath(letter).onSameDrive(LetterPath(only)))
             elsewhere << letter;
         else
             taken << native;

@@ -1,7 +1,5 @@
 #include "transfer/copylistpage_ui.h"
 
-#include "app/letterpath.h"
-
 #include "app/busypointer.h"
 #include "app/inputhold.h"
 #include "app/pagecontrols_ui.h"
@@ -12,6 +10,7 @@
 #include "transfer/addrefusals.h"
 #include "transfer/filelisting.h"
 #include "platform/dialogs.h"
+#include "platform/letterpath.h"
 #include "platform/platform.h"
 #include "platform/volumes.h"
 
@@ -327,13 +326,13 @@ bool CopyListPage::addFolder(const QString& folder)
         if (!listing || !listing->listed)
             return true;
         for (const QString& native : listing->unreadable)
-            refused.unreadable << letterPathJoin(letterFolder, QFileInfo(native).fileName());
+            refused.unreadable << LetterPath::join(letterFolder, QFileInfo(native).fileName());
         const QString base = folder.endsWith(QLatin1Char('/')) ? folder : folder + QLatin1Char('/');
         const QList<ListedFile>& files = listing->files;
         const bool stayed = addInSlices(files.size(), [&](qsizetype i) {
             const CopyListModel::AddResult added = model_.add(base + files.at(i).name, files.at(i).size, volumes);
             if (added.outcome != CopyListModel::AddOutcome::Added)
-                refused.note(added, letterPathJoin(letterFolder, files.at(i).name));
+                refused.note(added, LetterPath::join(letterFolder, files.at(i).name));
         });
         if (!stayed)
             return false;

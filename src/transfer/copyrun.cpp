@@ -1,6 +1,7 @@
 #include "transfer/copyrun.h"
 
 #include "app/showntext.h"
+#include "platform/letterpath.h"
 #include "platform/volumes.h"
 #include "transfer/modcopy.h"
 
@@ -59,7 +60,7 @@ void CopyRun::start()
     takenByRenames_.clear();
     renamed_.clear();
     for (int i = 0; i < count_; ++i)
-        listNames_.insert(setup_.view->entry(i).section(QLatin1Char('\\'), -1).toCaseFolded());
+        listNames_.insert(LetterPath::fileNameOf(setup_.view->entry(i)).toCaseFolded());
     stoppedBecause_.clear();
     setup_.view->begin(count_);
     nextFile();
@@ -119,7 +120,7 @@ QString CopyRun::storedName(const QString& folder, const QString& name)
     const QString key = folder + QLatin1Char('\\') + name;
     if (const auto known = storedNames_.constFind(key); known != storedNames_.cend())
         return *known;
-    const QString safe = setup_.volumes->storableName(folder.left(3), name);
+    const QString safe = setup_.volumes->storableName(LetterPath(folder).rootText(), name);
     QString chosen = safe;
     if (safe != name) {
         // The drive does not tell names apart by case. A name of the list, or one given to
@@ -142,7 +143,7 @@ CopyRun::Mapping CopyRun::mapping(int i)
     Mapping m;
     m.entry = view.entry(i);
     const QString folder = view.destinationFolder();
-    const QString name = m.entry.section(QLatin1Char('\\'), -1);
+    const QString name = LetterPath::fileNameOf(m.entry);
     const QString stored = storedName(folder, name);
     if (stored != name)
         m.renamedTo = stored;

@@ -11,6 +11,7 @@
 #include "transfer/copylistpage_ui.h"
 #include "platform/cursor.h"
 #include "platform/dialogs.h"
+#include "platform/letterpath.h"
 #include "platform/platform.h"
 #include "platform/volumes.h"
 
@@ -22,7 +23,6 @@
 #include <QTimer>
 
 namespace {
-const QString kOverallAtStart = QStringLiteral("Overall progress: 0% Complete");
 // One display frame: the page draws the run's news at most this often.
 constexpr int kFrameMs = 16;
 const QString kStopQuestion = QStringLiteral(
@@ -85,12 +85,12 @@ CopyRunPage::CopyRunPage(const AppContext& context, Config config, QWidget* wind
     copyAnimation_->setObjectName(QStringLiteral("m"));
     copyAnimation_->setGeometry(12, 22, 445, 60);
 
-    copyingLabel_ = new QLabel(QStringLiteral("Copying: "), fileCopyGroup);
+    copyingLabel_ = new QLabel(shown_.copying, fileCopyGroup);
     copyingLabel_->setObjectName(QStringLiteral("Label23"));
     copyingLabel_->setTextFormat(Qt::PlainText);
     copyingLabel_->setGeometry(12, 86, 445, 20);
 
-    currentFileLabel_ = new QLabel(QStringLiteral("Current File: 0% Complete"), fileCopyGroup);
+    currentFileLabel_ = new QLabel(shown_.currentCaption, fileCopyGroup);
     currentFileLabel_->setObjectName(QStringLiteral("Label21"));
     currentFileLabel_->setGeometry(12, 108, 445, 18);
     currentFileBar_ = new QProgressBar(fileCopyGroup);
@@ -100,7 +100,7 @@ CopyRunPage::CopyRunPage(const AppContext& context, Config config, QWidget* wind
     currentFileBar_->setTextVisible(false);
     currentFileBar_->setGeometry(12, 128, 445, 16);
 
-    overallLabel_ = new QLabel(kOverallAtStart, fileCopyGroup);
+    overallLabel_ = new QLabel(shown_.overallCaption, fileCopyGroup);
     overallLabel_->setObjectName(QStringLiteral("Label22"));
     overallLabel_->setGeometry(12, 148, 445, 18);
     overallBar_ = new QProgressBar(fileCopyGroup);
@@ -136,9 +136,6 @@ CopyRunPage::CopyRunPage(const AppContext& context, Config config, QWidget* wind
     frame_ = new QTimer(this);
     frame_->setSingleShot(true);
     connect(frame_, &QTimer::timeout, this, &CopyRunPage::draw);
-    shown_.copying = copyingLabel_->text();
-    shown_.currentCaption = currentFileLabel_->text();
-    shown_.overallCaption = overallLabel_->text();
 
     auto nav = [this](const QString& name, const QString& text, const QString& tip, int x) {
         return makeButton(box_, name, text, tip, QRect(x, 294, 85, 30));
@@ -166,7 +163,7 @@ bool CopyRunPage::runInProgress() const
 
 bool CopyRunPage::finishEnabled() const
 {
-    return finish_->isEnabled();
+    return finishOffered_;
 }
 
 void CopyRunPage::start()
@@ -218,7 +215,8 @@ void CopyRunPage::draw()
     copyingLabel_->setText(shown_.copying);
     currentFileBar_->setValue(shown_.currentBar);
     currentFileLabel_->setText(shown_.currentCaption);
-    overallBar_->setValue(qMin(shown_.overallBar, overallBar_->maximum()));
+    overallBar_->setMaximum(shown_.overallMaximum);
+    overallBar_->setValue(qMin(shown_.overallBar, shown_.overallMaximum));
     overallLabel_->setText(shown_.overallCaption);
     if (pointerDrawn_ != shown_.pointer) {
         pointerDrawn_ = shown_.pointer;
@@ -299,8 +297,7 @@ QString CopyRunPage::destinationFolder() const
 
 QString CopyRunPage::destinationRoot() const
 {
-    const QString folder = destinationFolder();
-    return folder.size() >= 2 ? folder.left(2).toUpper() + QLatin1Char('\\') : QString();
+    return LetterPath(destinationFolder()).rootText();
 }
 
 void CopyRunPage::begin(int count)
@@ -310,13 +307,13 @@ void CopyRunPage::begin(int count)
     showDriveControls();
     driveWatch_->start();
     // A maximum of 0 would be a busy bar; Copy never starts an empty list anyway.
-    overallBar_->setMaximum(qMax(count, 1));
+    shown_.overallMaximum = qMax(count, 1);
     // The run before may have left its figures here; a stalled drive can keep the
     // first file from saying anything for a long time.
     shown_.row = 0;
     shown_.currentBar = 0;
     shown_.overallBar = 0;
-    shown_.overallCaption = kOverallAtStart;
+    shown_.overallCaption = Shown().overallCaption;
     SetPP();
     draw();
     // The first file is shown at once as well: a run that starts stalled shows which.
@@ -374,7 +371,8 @@ void CopyRunPage::completed(const RunReport& report, int notCopied, int count)
     headingLabel_->setText(QStringLiteral("Press Finish to exit this wizard"));
     copyAnimation_->Stop();
     copyAnimation_->setVisible(false);
-    finish_->setEnabled(true);
+    finishOffered_ = true;
+    finish_->setEnabled(finishOffered_);
     exit_->setEnabled(false);
     back_->setText(QStringLiteral("Recopy"));
     back_->setToolTip(QStringLiteral("Click to recopy your files"));

@@ -96,14 +96,15 @@ private:
     Config config_;
     QWidget* window_;
 
-    // What the run's part of the page shows.
+    // What the run's part of the page shows; a fresh one is the page as it loads.
     struct Shown {
         int row = -1;            // the list's selection
-        QString copying;         // Label23
+        QString copying = QStringLiteral("Copying: ");  // Label23
         int currentBar = 0;      // p3, 0-100
-        QString currentCaption;  // Label21
+        QString currentCaption = QStringLiteral("Current File: 0% Complete");  // Label21
         int overallBar = 0;      // p2
-        QString overallCaption;  // Label22
+        int overallMaximum = 100;  // p2's maximum, never 0
+        QString overallCaption = QStringLiteral("Overall progress: 0% Complete");  // Label22
         int pointer = 0;         // Cursor::Pointer
     };
     Shown shown_;
@@ -129,5 +130,6 @@ private:
     DriveEjector* ejector_ = nullptr;
     QString ejectRoot_;  // the drive the last completed run copied to
     bool runEnded_ = false;  // the last run completed (a stopped run counts as never ended)
+    bool finishOffered_ = false;  // a run has completed: Finish ends the wizard from now on
     bool ejected_ = false;   // ejectRoot_ was ejected since
 };

@@ -5,6 +5,7 @@
 #include "controls/artwork_ui.h"
 #include "devices/getdrivepage_ui.h"
 #include "platform/dialogs.h"
+#include "platform/letterpath.h"
 #include "platform/platform.h"
 #include "transfer/copylistpage_ui.h"
 
@@ -140,7 +141,7 @@ void CopyWizard::copyListNext()
     f.listTotalBytes = copyListPage_->listTotalBytes();
     f.listSizeText = copyListPage_->listSizeText();
     for (const CopyListModel::Entry& e : copyListPage_->model().entries())
-        f.files.append({e.letter.section(QLatin1Char('\\'), -1), e.size});
+        f.files.append({LetterPath::fileNameOf(e.letter), e.size});
     f.driveRoot = drivePage_->selectedRoot();
     f.driveName = drivePage_->nameBoxText();
     completeReviewFacts(f);

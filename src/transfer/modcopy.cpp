@@ -1,7 +1,7 @@
 #include "transfer/modcopy.h"
 
-#include "app/letterpath.h"
 #include "app/showntext.h"
+#include "platform/letterpath.h"
 #include "transfer/copyrun.h"
 
 namespace {
@@ -29,7 +29,7 @@ int OverallPercent(int done, int total)
 
 QString destinationFor(const QString& folder, const QString& sourceEntry)
 {
-    return letterPathJoin(folder, sourceEntry.section(QLatin1Char('\\'), -1));
+    return LetterPath::join(folder, LetterPath::fileNameOf(sourceEntry));
 }
 
 namespace {

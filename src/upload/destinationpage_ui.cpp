@@ -134,7 +134,7 @@ void DestinationPage::next()
         return;
     }
 
-    destinationDrive_ = destinationPath_.left(1);
+    destinationRoot_ = LetterPath(destinationPath_).root();
     if (!PathIni::write(ctx_.platform->programFolder, destinationPath_)) {
         // The upload itself can go ahead; only the memory for next time is lost.
         ctx_.platform->dialogs->message(

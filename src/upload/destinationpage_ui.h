@@ -1,5 +1,6 @@
 #pragma once
 #include "app/links.h"
+#include "platform/letterpath.h"
 
 #include <QFrame>
 #include <functional>
@@ -30,7 +31,9 @@ public:
     void next();
 
     QString destinationPath() const { return destinationPath_; }
-    QString destinationDrive() const { return destinationDrive_; }
+    // The drive Next accepted: its letter ("C"), and its root.
+    QString destinationDrive() const { return destinationRoot_.isValid() ? QString(destinationRoot_.letter()) : QString(); }
+    LetterPath destinationRoot() const { return destinationRoot_; }
     QString destinationText() const;
     QString title() const;
 
@@ -41,7 +44,7 @@ private:
     Config config_;
     QWidget* window_;
     QString destinationPath_;
-    QString destinationDrive_;
+    LetterPath destinationRoot_;
 
     QGroupBox* box_ = nullptr;
     QLabel* headingLabel_ = nullptr;  // Label5

@@ -9,7 +9,7 @@ Form3::Form3(const AppContext& context, QWidget* parent) : CopyWizard(context, p
     destinationConfig.back = [this] { stack_.hide(destination_); };
     destinationConfig.next = [this] {
         // The bar and caption describe the computer's destination drive, not the device.
-        const QString root = destinationDrive() + QStringLiteral(":\\");
+        const QString root = destination_->destinationRoot().rootText();
         showCopyList(root, root);
     };
     destinationConfig.exit = [this] { ConfirmExit(); };
@@ -60,7 +60,7 @@ QString Form3::GetDriveSize()
 
 QString Form3::GetDriveLeftUploads()
 {
-    return drives_.spaceLeftOn(destinationDrive() + QStringLiteral(":/"));
+    return drives_.spaceLeftOn(destination_->destinationRoot().rootText(LetterPath::Separator::Slash));
 }
 
 void Form3::driveAccepted(const QString& root)
@@ -74,6 +74,6 @@ void Form3::completeReviewFacts(ReviewPage::Facts& f)
 {
     f.chosenDrive = deviceDrive_;
     // Both forms name the destination drive: the fit test and "Avaliable Space: ".
-    f.freeRoot = destinationDrive() + QStringLiteral(":/");
+    f.freeRoot = destination_->destinationRoot().rootText(LetterPath::Separator::Slash);
     f.destinationLine = destination_->destinationText();
 }

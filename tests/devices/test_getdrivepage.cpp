@@ -496,3 +496,51 @@ TEST_F(GetDrivePageTest, ALabelThatReversesItselfShowsItsStandInsAndIsRenamedAsT
     EXPECT_EQ(fp.volumes.setLabelCalls[1].second, QStringLiteral("<U+0041> live"));
     fp.dialogs.verifyAllUsed();
 }
+
+TEST_F(GetDrivePageTest, TheStatusLineShowsThePagesStateAndNextDecidesFromTheState)
+{
+    build();
+    EXPECT_EQ(page->status(), GetDrivePage::Status::AtLoad);
+    EXPECT_EQ(text("Label2"), QStringLiteral("Status: Not Ready"));
+    expectBox("Please plug-in your MP3 player!", "Error", Icon::Exclamation, Buttons::Ok);
+    button("Command3")->click();
+    EXPECT_TRUE(nexts.isEmpty()) << "nothing is listed yet";
+    fp.dialogs.verifyAllUsed();
+
+    using Status = GetDrivePage::Status;
+    struct Case {
+        const char* what;
+        int type;               // of drive E; 0: no drive
+        bool writable;
+        Status status;
+        const char* shown;
+        const char* misdrawn;   // another state's caption put on the line by hand
+        const char* refusal;    // what Next says; empty: it goes on
+    } cases[] = {
+        {"no drive", 0, true, Status::NoDrive, "Status: Not ready", "Status: Ready on Drive E:\\",
+         "Please plug-in your MP3 player!"},
+        {"unwritable", Volumes::Removable, false, Status::DriveNotReady, "Status: Drive not ready",
+         "Status: Not ready", "Please check drive disk space or connection!"},
+        {"ready", Volumes::Removable, true, Status::Ready, "Status: Ready on Drive E:\\", "Status: Drive not ready",
+         ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fp.volumes.remove('E');
+        if (c.type)
+            fp.volumes.add('E', c.type, c.writable ? folders.make(QStringLiteral("E")) : folders.missing(QStringLiteral("E")),
+                           QStringLiteral("STICK"));
+        nexts.clear();
+        delete page;
+        open();
+        EXPECT_EQ(page->status(), c.status);
+        EXPECT_EQ(text("Label2"), QString::fromUtf8(c.shown));
+
+        child<QLabel>("Label2")->setText(QString::fromUtf8(c.misdrawn));
+        if (*c.refusal)
+            expectBox(QString::fromUtf8(c.refusal), "Error", Icon::Exclamation, Buttons::Ok);
+        button("Command3")->click();
+        EXPECT_EQ(nexts, *c.refusal ? QStringList() : QStringList{"E:\\"});
+        fp.dialogs.verifyAllUsed();
+    }
+}

@@ -227,6 +227,26 @@ TEST_F(CopyRunTest, FinishClosesWithoutAQuestion)
     EXPECT_TRUE(main.calls.contains(QStringLiteral("Show")));
 }
 
+// The close box asks whether a run has completed, not how the Finish button happens to look.
+TEST_F(CopyRunTest, CloseDecidesFromWhetherARunCompletedNotFromTheFinishButton)
+{
+    toReview({a, b});
+    copier.onReport(0, 1, [&] {
+        w<QPushButton>("Command9")->setEnabled(true);
+        expectStop(Answer::No);
+        EXPECT_FALSE(form->close());
+    });
+    click("Command23");
+    EXPECT_EQ(copier.calls.size(), 2) << "answered No: the run went on";
+    fp.dialogs.verifyAllUsed();
+
+    w<QPushButton>("Command9")->setEnabled(false);
+    form->close();
+    flushDeletes();
+    EXPECT_TRUE(form.isNull());
+    EXPECT_TRUE(main.calls.contains(QStringLiteral("Show")));
+}
+
 TEST_F(CopyRunTest, RecopyCopiesEverythingAgainAndClosingDuringItStopsAfterTheFile)
 {
     toReview({a, b, c});

@@ -1,5 +1,6 @@
 #include "platform/linux/drivemap.h"
 
+#include "platform/letterpath.h"
 #include "platform/volumes.h"
 
 #include <QDir>
@@ -287,9 +288,8 @@ const MappedDrive* DriveMap::byLetter(QChar letter) const
 
 const MappedDrive* DriveMap::byRoot(const QString& root) const
 {
-    if (root.size() < 2 || root.at(1) != QLatin1Char(':'))
-        return nullptr;
-    return byLetter(root.at(0));
+    const LetterPath path(root);
+    return path.isValid() ? byLetter(path.letter()) : nullptr;
 }
 
 QList<MountEntry> DriveMap::mountsOf(const QString& blockName) const
@@ -306,14 +306,13 @@ QList<MountEntry> DriveMap::mountsOf(const QString& blockName) const
 
 QString DriveMap::toNative(const QString& letterPath) const
 {
-    const MappedDrive* d = byRoot(letterPath);
+    const LetterPath path(letterPath);
+    const MappedDrive* d = path.isValid() ? byLetter(path.letter()) : nullptr;
     if (!d)
         return {};
-    QString rest = letterPath.mid(2);
-    rest.replace(QLatin1Char('\\'), QLatin1Char('/'));
     // ".." never climbs off the drive, as at a drive's root on the letter side.
     QStringList parts;
-    for (const QString& part : rest.split(QLatin1Char('/'), Qt::SkipEmptyParts)) {
+    for (const QString& part : path.names()) {
         if (part == QLatin1String(".."))
         {
             if (!parts.isEmpty())
@@ -345,5 +344,5 @@ QString DriveMap::toLetter(const QString& nativePath) const
     const QString& mp = best->mount.mountPoint;
     QString rest = mp == QLatin1String("/") ? path.mid(1) : path.mid(mp.size() + 1);
     rest.replace(QLatin1Char('/'), QLatin1Char('\\'));
-    return QString(best->letter) + QStringLiteral(":\\") + rest;
+    return LetterPath::rootOf(best->letter).rootText() + rest;
 }
