@@ -65,3 +65,39 @@ int LoadedNetwork::downloadToFile(const QString& url, const QString& localPath)
     }
     return network_ ? network_->downloadToFile(url, localPath) : -1;
 }
+
+LoadedDesktop::LoadedDesktop(QString programFolder) : folder_(std::move(programFolder)) {}
+LoadedDesktop::~LoadedDesktop() = default;
+
+Desktop* LoadedDesktop::desktop()
+{
+    if (!tried_) {
+        tried_ = true;
+        desktop_ = make<Desktop>(folder_, "korvane_desktop.so", "korvane_desktop");
+    }
+    return desktop_.get();
+}
+
+Desktop::OpenResult LoadedDesktop::openDocument(const QString& nativePath)
+{
+    Desktop* d = desktop();
+    return d ? d->openDocument(nativePath) : OpenResult::Failed;
+}
+
+Desktop::OpenResult LoadedDesktop::openUrl(const QString& url)
+{
+    Desktop* d = desktop();
+    return d ? d->openUrl(url) : OpenResult::Failed;
+}
+
+bool LoadedDesktop::startProgram(const QString& commandLine, int windowStyle)
+{
+    Desktop* d = desktop();
+    return d && d->startProgram(commandLine, windowStyle);
+}
+
+bool LoadedDesktop::openFolder(const QString& nativePath)
+{
+    Desktop* d = desktop();
+    return d && d->openFolder(nativePath);
+}
