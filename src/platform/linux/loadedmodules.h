@@ -12,6 +12,25 @@
 // program's folder, loaded on first use, so a start maps none of these libraries
 // nor the two dozen that come with them.
 
+// The service a module's factory makes, loaded at the first get(). A module that
+// cannot be loaded is not tried again: get() is then null for the rest of the run.
+template <typename Service>
+class ModuleService {
+public:
+    ModuleService(QString programFolder, const char* file, const char* factory);
+    ~ModuleService();
+    Service* get();
+    // The service if it has been loaded, without loading it.
+    Service* loaded() const { return service_.get(); }
+
+private:
+    QString folder_;
+    const char* file_;
+    const char* factory_;
+    bool tried_ = false;
+    std::unique_ptr<Service> service_;
+};
+
 // The music player of korvane_music.so. A module that cannot be loaded is a player
 // whose status cannot be read, as with no audio device: the intro goes on without it.
 class LoadedMusicPlayer : public MusicPlayer {
@@ -24,10 +43,7 @@ public:
     bool status(QString* text) override;
 
 private:
-    MusicPlayer* player();
-    QString folder_;
-    bool tried_ = false;
-    std::unique_ptr<MusicPlayer> player_;
+    ModuleService<MusicPlayer> player_;
 };
 
 // The downloads of korvane_http.so; without the module every download fails.
@@ -38,9 +54,7 @@ public:
     int downloadToFile(const QString& url, const QString& localPath) override;
 
 private:
-    QString folder_;
-    bool tried_ = false;
-    std::unique_ptr<Network> network_;
+    ModuleService<Network> network_;
 };
 
 // The desktop of korvane_desktop.so; without the module nothing can be opened or
@@ -55,8 +69,5 @@ public:
     bool openFolder(const QString& nativePath) override;
 
 private:
-    Desktop* desktop();
-    QString folder_;
-    bool tried_ = false;
-    std::unique_ptr<Desktop> desktop_;
+    ModuleService<Desktop> desktop_;
 };
