@@ -20,7 +20,7 @@ add_custom_target(korvane_icons ALL DEPENDS ${_icons})
 
 set(_dirs OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
 install(TARGETS korvane RUNTIME DESTINATION . PERMISSIONS ${_dirs})
-install(TARGETS korvane_music korvane_http LIBRARY DESTINATION . PERMISSIONS ${_dirs})
+install(TARGETS korvane_music korvane_http korvane_desktop LIBRARY DESTINATION . PERMISSIONS ${_dirs})
 # Path.ini is the person's remembered folder from running the build, not part of a fresh folder.
 install(DIRECTORY ${KORVANE_PROGRAM_DIR}/Data DESTINATION .
   DIRECTORY_PERMISSIONS ${_dirs}

@@ -193,5 +193,5 @@ QPixmap artGetDriveIllustration(int width, int height)
     p.setBrush(Qt::NoBrush);
     p.drawPath(cable);
     drawStick(p, QRectF(w * 0.36, h * 0.58, w * 0.5, h * 0.38));
-    return pm;
+    return finished(p, pm);
 }

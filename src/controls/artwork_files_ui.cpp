@@ -113,7 +113,7 @@ QPixmap artCopyPicture(int width, int height)
         const qreal y = h * (0.45 - 0.32 * qSin(t * M_PI));
         drawDocument(p, QRectF(x - w * 0.08, y - h * 0.10, w * 0.16, h * 0.20), kBlue);
     }
-    return pm;
+    return finished(p, pm);
 }
 
 QPixmap artReviewFiles(int size)

@@ -20,6 +20,15 @@ inline void smooth(QPainter& p)
     p.setRenderHint(QPainter::SmoothPixmapTransform);
 }
 
+// A picture keeps the paint engine it was drawn with, and with it the stroker's and
+// rasteriser's buffers (up to ~100 KB), for as long as it lives. What is handed out
+// is a copy without them; `p` is the painter still open on `drawn`.
+inline QPixmap finished(QPainter& p, const QPixmap& drawn)
+{
+    p.end();
+    return drawn.copy();
+}
+
 inline QImage transparentImage(int w, int h)
 {
     QImage img(w, h, QImage::Format_ARGB32_Premultiplied);

@@ -90,7 +90,7 @@ QPixmap wordPicture(const QString& words, QSize size)
     line.setColorAt(1, QColor(255, 170, 40, 0));
     p.setPen(QPen(QBrush(line), 3, Qt::SolidLine, Qt::RoundCap));
     p.drawLine(QPointF(10, baseline + 12), QPointF(w - 10, baseline + 12));
-    return pm;
+    return finished(p, pm);
 }
 
 QPixmap arrow(int size, bool down)
@@ -123,7 +123,7 @@ QPixmap arrow(int size, bool down)
     p.setPen(QPen(a.darker(220), qMax(1.0, s / 30)));
     p.setBrush(g);
     p.drawPath(path);
-    return pm;
+    return finished(p, pm);
 }
 
 } // namespace
@@ -179,7 +179,7 @@ QPixmap artBanner()
     rule.setColorAt(1, QColor(40, 120, 230, 0));
     p.setPen(QPen(QBrush(rule), 2));
     p.drawLine(QPointF(20, 134), QPointF(w - 20, 134));
-    return pm;
+    return finished(p, pm);
 }
 
 QPixmap artMakerLogo()
@@ -209,7 +209,7 @@ QPixmap artMakerLogo()
     p.setPen(QColor(170, 180, 200));
     p.setFont(sans(15, QFont::Normal, true));
     p.drawText(QPointF(word.boundingRect().right() + 18, 42), QStringLiteral("software for your music and files"));
-    return pm;
+    return finished(p, pm);
 }
 
 QPixmap artWordDownload() { return wordPicture(QStringLiteral("Download Wizard"), kArtWordDownloadSize); }
@@ -238,7 +238,7 @@ QPixmap artHelpButton()
     p.setPen(Qt::white);
     p.setFont(sans(22, QFont::Black));
     p.drawText(r.adjusted(0, 1, 0, 0), Qt::AlignCenter, QStringLiteral("?"));
-    return pm;
+    return finished(p, pm);
 }
 
 QPixmap artWindowIconPixmap(int size)

@@ -1,9 +1,11 @@
 #pragma once
-#include <QPointer>
+#include <QImage>
 #include <QString>
+#include <QTimer>
 #include <QWidget>
+#include <memory>
 
-class QMovie;
+class QImageReader;
 
 // Stands in for the intro's movie control: plays an animated image (GIF, WebP)
 // fitted into the control on a black ground.
@@ -24,8 +26,14 @@ protected:
     void paintEvent(QPaintEvent*) override;
 
 private:
-    void frameArrived(int number);
+    bool open();
+    void nextFrame();
     QString path_;
-    QMovie* movie_ = nullptr;
+    std::unique_ptr<QImageReader> reader_;
+    QImage frame_;
+    QTimer frameTimer_;
     int framesLoaded_ = 0;
+    int framesThisPass_ = 0;
+    int frameCount_ = 0;  // 0: not known before the end
+    int loopsLeft_ = 0;
 };

@@ -1,6 +1,5 @@
 #include "platform/linuxplatform_ui.h"
 
-#include "platform/linux/desktop_gio.h"
 #include "platform/linux/filecopier_linux.h"
 #include "platform/linux/instanceguard_lockfile.h"
 #include "platform/linux/linuxformatter.h"
@@ -23,9 +22,12 @@ LinuxVolumes::Config showingPointer(Cursor* cursor)
 // pointer while a drive is slow and the formatter keeps a reference to the volumes,
 // so each comes after what it uses.
 struct LinuxPlatform::Services {
-    explicit Services(const QString& programFolder) : music(programFolder), network(programFolder) {}
+    explicit Services(const QString& programFolder)
+        : desktop(programFolder), music(programFolder), network(programFolder)
+    {
+    }
     QtDialogs dialogs;
-    GioDesktop desktop;
+    LoadedDesktop desktop;
     QtCursor cursor;
     LockFileInstanceGuard instanceGuard;
     LoadedMusicPlayer music;

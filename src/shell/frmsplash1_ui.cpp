@@ -94,8 +94,9 @@ void frmSplash1::buildControls()
     setAutoFillBackground(true);
 
     // The menu lies under the intro when the window first paints (the help button shows
-    // only after it): its pictures are drawn after that paint (drawMenuPictures), on
-    // black stand-ins of their size until then.
+    // only after it): its pictures are drawn after that paint (drawMenuPictures). Until
+    // then the picture boxes show nothing (they keep their geometry) and the menu words,
+    // which size themselves to their picture, hold black stand-ins of their size.
     auto standIn = [this](QSize designed) {
         QPixmap pm(designed * scale_);
         pm.fill(Qt::black);
@@ -103,25 +104,21 @@ void frmSplash1::buildControls()
     };
     // Created bottom to top: the menu, then Frame1 over it, then sh over Frame1,
     // then the skip link, which stays clickable during the intro.
-    auto picture = [this](const char* name, const QPixmap& pm, const QRect& geometry, const QString& accessible) {
+    auto picture = [this](const char* name, const QRect& geometry, const QString& accessible) {
         auto* p = new PictureBox(this);
         p->setObjectName(QLatin1String(name));
-        p->setPicture(scaled(pm));
         p->setGeometry(geometry);
         p->setAccessibleName(accessible);
         return p;
     };
-    banner_ = picture("imgLogo", standIn(kArtBannerSize), twips(-15, 720, 11955, 2265), QStringLiteral("Korvane 2.1"));
-    makerLogo_ = picture("Image2", standIn(kArtMakerLogoSize), twips(1928, 360, 8055, 840),
-                         QStringLiteral("Click to visit Halvexa Web site"));
+    banner_ = picture("imgLogo", twips(-15, 720, 11955, 2265), QStringLiteral("Korvane 2.1"));
+    makerLogo_ = picture("Image2", twips(1928, 360, 8055, 840), QStringLiteral("Click to visit Halvexa Web site"));
     makerLogo_->setToolTip(QStringLiteral("Click to visit Halvexa Web site"));
     makerLogo_->setCursor(Qt::PointingHandCursor);
-    downloadArrow_ =
-        picture("t1", standIn(kArtDownArrowSize), twips(1920, 3240, 780, 930), QStringLiteral("Download Wizard arrow"));
-    uploadArrow_ = picture("t2", standIn(kArtUpArrowSize), twips(1920, 4800, 735, 720), QStringLiteral("Upload Wizard arrow"));
-    drivePicture_ = picture("im31", standIn(kArtDriveSize), twips(480, 4320, 720, 720), QStringLiteral("Drive"));
-    driveToolsPicture_ =
-        picture("im32", standIn(kArtDriveSize), twips(480, 4320, 720, 720), QStringLiteral("Drive with tools"));
+    downloadArrow_ = picture("t1", twips(1920, 3240, 780, 930), QStringLiteral("Download Wizard arrow"));
+    uploadArrow_ = picture("t2", twips(1920, 4800, 735, 720), QStringLiteral("Upload Wizard arrow"));
+    drivePicture_ = picture("im31", twips(480, 4320, 720, 720), QStringLiteral("Drive"));
+    driveToolsPicture_ = picture("im32", twips(480, 4320, 720, 720), QStringLiteral("Drive with tools"));
     drivePicture_->setVisible(false);
     driveToolsPicture_->setVisible(false);
 

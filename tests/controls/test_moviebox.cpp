@@ -35,3 +35,25 @@ TEST(MovieBox, MissingOrBrokenFileNeverReportsAFrame)
         EXPECT_FALSE(box.FrameLoaded(1)) << path.toStdString();
     }
 }
+
+// Each frame shows in its turn, fitted into the control, and the movie rests on its
+// last frame once it has played.
+TEST(MovieBox, ShowsEveryFrameInTurnAndRestsOnTheLast)
+{
+    QTemporaryDir dir;
+    const QString gif = dir.filePath(QStringLiteral("intro.gif"));
+    const QList<QColor> colours = {Qt::red, Qt::green, Qt::blue};
+    ASSERT_TRUE(writeAnimatedGif(gif, 8, 6, colours, 250));
+    MovieBox box;
+    box.resize(80, 60);
+    auto shown = [&] { return QColor(box.grab().toImage().pixel(40, 30)); };
+    EXPECT_EQ(shown(), QColor(Qt::black));  // nothing to play yet
+    box.setMovie(gif);
+    for (int frame = 1; frame <= colours.size(); ++frame) {
+        ASSERT_TRUE(QTest::qWaitFor([&] { return box.FrameLoaded(frame); }, 3000)) << frame;
+        EXPECT_EQ(shown(), colours[frame - 1]) << "frame " << frame;
+    }
+    QTest::qWait(600);
+    EXPECT_FALSE(box.FrameLoaded(colours.size() + 1));
+    EXPECT_EQ(shown(), colours.last());
+}

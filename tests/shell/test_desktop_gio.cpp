@@ -1,4 +1,5 @@
 #include "platform/linux/desktop_gio.h"
+#include "platform/linux/loadedmodules.h"
 #include "support/privatebus.h"
 
 #include <QDir>
@@ -130,4 +131,47 @@ TEST(GioDesktop, StartProgramSplitsTheCommandLineAndDoesNotWait)
     QTRY_COMPARE_WITH_TIMEOUT(desktopEnv().opened(), QStringLiteral("first two words\n"), 5000);
     EXPECT_FALSE(desktop.startProgram(QStringLiteral("/nonexistent/tool --x"), Desktop::Maximized));
     EXPECT_FALSE(desktop.startProgram(QString(), Desktop::Normal));
+}
+
+// The program reaches the desktop through its module in the program folder: each
+// request arrives there and its answer comes back. Without the module nothing opens.
+TEST(LoadedDesktop, EveryRequestGoesThroughTheModuleInTheProgramFolder)
+{
+    ASSERT_TRUE(sessionBus->start());
+    QTemporaryDir emptyProgramFolder;
+    LoadedDesktop loaded(QStringLiteral(KORVANE_PROGRAM_DIR));
+    LoadedDesktop missing(emptyProgramFolder.path());
+    const QString pdf = document("Help2.pdf", "%PDF-1.4\n%\xe2\xe3\xcf\xd3\n1 0 obj\n<<>>\nendobj\n");
+    const QString text = document("readme.txt", "just words\n");
+    const QString viewer = desktopEnv().root.path() + QStringLiteral("/bin/viewer");
+    QDir(desktopEnv().root.path()).mkpath(QStringLiteral("Folder"));
+    const QString folder = desktopEnv().root.path() + QStringLiteral("/Folder");
+    using R = Desktop::OpenResult;
+    const struct {
+        const char* what;
+        std::function<QVariant(Desktop&)> ask;
+        QVariant loadedAnswer;
+        const char* logged;  // what the fake viewer is then started with; null: nothing
+        QVariant missingAnswer;
+    } cases[] = {
+        {"document", [&](Desktop& d) { return QVariant::fromValue(d.openDocument(pdf)); }, QVariant::fromValue(R::Opened),
+         "Help2.pdf", QVariant::fromValue(R::Failed)},
+        {"document of no viewer", [&](Desktop& d) { return QVariant::fromValue(d.openDocument(text)); },
+         QVariant::fromValue(R::NoHandler), nullptr, QVariant::fromValue(R::Failed)},
+        {"address", [&](Desktop& d) { return QVariant::fromValue(d.openUrl(QStringLiteral("https://example.org/k"))); },
+         QVariant::fromValue(R::Opened), "https://example.org/k", QVariant::fromValue(R::Failed)},
+        {"program", [&](Desktop& d) { return QVariant(d.startProgram(viewer + QStringLiteral(" started"), Desktop::Normal)); },
+         QVariant(true), "started", QVariant(false)},
+        {"folder", [&](Desktop& d) { return QVariant(d.openFolder(folder)); }, QVariant(true), "/Folder", QVariant(false)},
+    };
+    for (const auto& c : cases) {
+        desktopEnv().clearLog();
+        EXPECT_EQ(c.ask(loaded), c.loadedAnswer) << c.what;
+        if (c.logged)
+            QTRY_VERIFY_WITH_TIMEOUT(desktopEnv().opened().contains(QLatin1String(c.logged)), 5000);
+        desktopEnv().clearLog();
+        EXPECT_EQ(c.ask(missing), c.missingAnswer) << c.what << " without the module";
+        QTest::qWait(c.logged ? 200 : 0);
+        EXPECT_EQ(desktopEnv().opened(), QString()) << c.what << " without the module";
+    }
 }

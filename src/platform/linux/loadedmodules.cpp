@@ -2,66 +2,105 @@
 
 #include <QLibrary>
 
-namespace {
-// The module stays loaded for the rest of the run: objects it made outlive any
-// scope that could unload it.
 template <typename Service>
-std::unique_ptr<Service> make(const QString& folder, const char* file, const char* factory)
+ModuleService<Service>::ModuleService(QString programFolder, const char* file, const char* factory)
+    : folder_(std::move(programFolder)), file_(file), factory_(factory)
 {
-    QLibrary module(folder + QLatin1Char('/') + QLatin1String(file));
-    using Factory = Service* (*)();
-    auto make = reinterpret_cast<Factory>(module.resolve(factory));
-    return std::unique_ptr<Service>(make ? make() : nullptr);
-}
 }
 
-LoadedMusicPlayer::LoadedMusicPlayer(QString programFolder) : folder_(std::move(programFolder)) {}
-LoadedMusicPlayer::~LoadedMusicPlayer() = default;
+template <typename Service>
+ModuleService<Service>::~ModuleService() = default;
 
-MusicPlayer* LoadedMusicPlayer::player()
+template <typename Service>
+Service* ModuleService<Service>::get()
 {
     if (!tried_) {
         tried_ = true;
-        player_ = make<MusicPlayer>(folder_, "korvane_music.so", "korvane_music_player");
+        // The module stays loaded for the rest of the run: objects it made outlive
+        // any scope that could unload it.
+        QLibrary module(folder_ + QLatin1Char('/') + QLatin1String(file_));
+        using Factory = Service* (*)();
+        auto make = reinterpret_cast<Factory>(module.resolve(factory_));
+        service_.reset(make ? make() : nullptr);
     }
-    return player_.get();
+    return service_.get();
 }
+
+template class ModuleService<MusicPlayer>;
+template class ModuleService<Network>;
+template class ModuleService<Desktop>;
+
+LoadedMusicPlayer::LoadedMusicPlayer(QString programFolder)
+    : player_(std::move(programFolder), "korvane_music.so", "korvane_music_player")
+{
+}
+LoadedMusicPlayer::~LoadedMusicPlayer() = default;
 
 void LoadedMusicPlayer::setUrl(const QString& nativePath)
 {
-    if (MusicPlayer* p = player())
+    if (MusicPlayer* p = player_.get())
         p->setUrl(nativePath);
 }
 
 void LoadedMusicPlayer::play()
 {
-    if (MusicPlayer* p = player())
+    if (MusicPlayer* p = player_.get())
         p->play();
 }
 
 void LoadedMusicPlayer::stop()
 {
     // Nothing plays before the module is loaded: stopping is no reason to load it.
-    if (player_)
-        player_->stop();
+    if (MusicPlayer* p = player_.loaded())
+        p->stop();
 }
 
 bool LoadedMusicPlayer::status(QString* text)
 {
-    if (MusicPlayer* p = player())
+    if (MusicPlayer* p = player_.get())
         return p->status(text);
     text->clear();
     return false;
 }
 
-LoadedNetwork::LoadedNetwork(QString programFolder) : folder_(std::move(programFolder)) {}
+LoadedNetwork::LoadedNetwork(QString programFolder)
+    : network_(std::move(programFolder), "korvane_http.so", "korvane_http_network")
+{
+}
 LoadedNetwork::~LoadedNetwork() = default;
 
 int LoadedNetwork::downloadToFile(const QString& url, const QString& localPath)
 {
-    if (!tried_) {
-        tried_ = true;
-        network_ = make<Network>(folder_, "korvane_http.so", "korvane_http_network");
-    }
-    return network_ ? network_->downloadToFile(url, localPath) : -1;
+    Network* n = network_.get();
+    return n ? n->downloadToFile(url, localPath) : -1;
+}
+
+LoadedDesktop::LoadedDesktop(QString programFolder)
+    : desktop_(std::move(programFolder), "korvane_desktop.so", "korvane_desktop")
+{
+}
+LoadedDesktop::~LoadedDesktop() = default;
+
+Desktop::OpenResult LoadedDesktop::openDocument(const QString& nativePath)
+{
+    Desktop* d = desktop_.get();
+    return d ? d->openDocument(nativePath) : OpenResult::Failed;
+}
+
+Desktop::OpenResult LoadedDesktop::openUrl(const QString& url)
+{
+    Desktop* d = desktop_.get();
+    return d ? d->openUrl(url) : OpenResult::Failed;
+}
+
+bool LoadedDesktop::startProgram(const QString& commandLine, int windowStyle)
+{
+    Desktop* d = desktop_.get();
+    return d && d->startProgram(commandLine, windowStyle);
+}
+
+bool LoadedDesktop::openFolder(const QString& nativePath)
+{
+    Desktop* d = desktop_.get();
+    return d && d->openFolder(nativePath);
 }
