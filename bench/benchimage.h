@@ -9,6 +9,7 @@
 #include <QFileInfo>
 
 #include <cstdio>
+#include <fcntl.h>
 
 #include <unistd.h>
 
@@ -27,11 +28,13 @@ public:
     BenchImage(const BenchImage&) = delete;
     BenchImage& operator=(const BenchImage&) = delete;
 
-    // A sparse image of `bytes`, attached and given a file system labelled BENCH.
+    // An image of `bytes`, attached and given a file system labelled BENCH. Its blocks are
+    // reserved up front, as a stick's flash is there: in a sparse image whoever first writes a
+    // region pays for the host's allocation of it, and the rounds would measure that.
     bool make(qint64 bytes)
     {
         QFile f(file_);
-        if (!f.open(QIODevice::WriteOnly) || !f.resize(bytes))
+        if (!f.open(QIODevice::WriteOnly) || !f.resize(bytes) || ::posix_fallocate(f.handle(), 0, bytes) != 0)
             return false;
         f.close();
         // As the kernel will name it for the loop device.
