@@ -3,20 +3,7 @@
 # ~/.local/share). The program rewrites Config.ini and Data/Path.ini, so everything
 # it writes stays writable by the person who installed it.
 
-set(KORVANE_ICON_DIR ${CMAKE_BINARY_DIR}/icons)
-set(_iconargs)
-set(_icons)
-foreach(size 48 128)
-  set(_png ${KORVANE_ICON_DIR}/hicolor/${size}x${size}/apps/korvane.png)
-  list(APPEND _iconargs ${size} ${_png})
-  list(APPEND _icons ${_png})
-endforeach()
-add_custom_command(OUTPUT ${_icons}
-  COMMAND korvane_iconart ${_iconargs}
-  DEPENDS korvane_iconart
-  COMMENT "Drawing the menu icons"
-  VERBATIM)
-add_custom_target(korvane_icons ALL DEPENDS ${_icons})
+include(${CMAKE_CURRENT_LIST_DIR}/KorvaneIcons.cmake)
 
 set(_dirs OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
 install(TARGETS korvane RUNTIME DESTINATION . PERMISSIONS ${_dirs})

@@ -28,4 +28,7 @@ struct Platform {
     MusicPlayer* music = nullptr;
     // The folder that holds the program file, without a trailing separator.
     QString programFolder;
+    // Where Config.ini, Path.ini and Update.ini go when the program folder cannot be
+    // written; empty: in the program folder (see writtenFile).
+    QString userFolder;
 };

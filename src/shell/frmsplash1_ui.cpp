@@ -294,7 +294,7 @@ bool frmSplash1::Load()
         stopAllTimers();
         return false;
     }
-    const QString flagPath = programFile(platform_.programFolder, QStringLiteral("/Config.ini"));
+    const QString flagPath = writtenFile(platform_.programFolder, platform_.userFolder, QStringLiteral("/Config.ini"));
     int16_t flag = 0;
     if (!readRunFlag(flagPath, &flag))
         return failurePath();

@@ -86,7 +86,7 @@ void checkForUpdate(const AppContext& ctx, QWidget* owner)
     platform.cursor->setPointer(Cursor::Hourglass);
 
     const QString address = updateAddress();
-    const QString local = programFile(platform.programFolder, QLatin1Char('\\') + TrimPath(address));
+    const QString local = writtenFile(platform.programFolder, platform.userFolder, QLatin1Char('\\') + TrimPath(address));
     int result;
     {
         InputHold hold;

@@ -84,7 +84,7 @@ QString DestinationPage::destinationText() const
 
 void DestinationPage::enter()
 {
-    destinationPath_ = PathIni::read(ctx_.platform->programFolder);
+    destinationPath_ = PathIni::read(ctx_.platform->programFolder, ctx_.platform->userFolder);
     destinationLabel_->setText(kPrefix + shownText(destinationPath_));
 }
 
@@ -135,7 +135,7 @@ void DestinationPage::next()
     }
 
     destinationRoot_ = LetterPath(destinationPath_).root();
-    if (!PathIni::write(ctx_.platform->programFolder, destinationPath_)) {
+    if (!PathIni::write(ctx_.platform->programFolder, destinationPath_, ctx_.platform->userFolder)) {
         // The upload itself can go ahead; only the memory for next time is lost.
         ctx_.platform->dialogs->message(
             window_, QStringLiteral("The destination folder could not be remembered for your next upload."),

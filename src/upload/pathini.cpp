@@ -14,14 +14,14 @@ namespace {
 constexpr qint64 kLineLimit = 64 * 1024 - 1;
 }  // namespace
 
-QString filePath(const QString& programFolder)
+QString filePath(const QString& programFolder, const QString& userFolder)
 {
-    return programFile(programFolder, QStringLiteral("/Data/Path.ini"));
+    return writtenFile(programFolder, userFolder, QStringLiteral("/Data/Path.ini"));
 }
 
-QString read(const QString& programFolder)
+QString read(const QString& programFolder, const QString& userFolder)
 {
-    QFile file(filePath(programFolder));
+    QFile file(filePath(programFolder, userFolder));
     if (!file.open(QIODevice::ReadOnly))
         return {};
     // A folder path is short; a huge file is not ours and yields what fits.
@@ -33,7 +33,7 @@ QString read(const QString& programFolder)
     return QString::fromUtf8(line);
 }
 
-bool write(const QString& programFolder, const QString& destination)
+bool write(const QString& programFolder, const QString& destination, const QString& userFolder)
 {
     // A lone surrogate has no UTF-8 form and would come back as another character.
     if (destination.contains(QLatin1Char('\n')) || destination.contains(QLatin1Char('\r'))
@@ -46,7 +46,7 @@ bool write(const QString& programFolder, const QString& destination)
         bytes.prepend("\xEF\xBB\xBF");
     if (bytes.size() > kLineLimit)
         return false;
-    const QString path = filePath(programFolder);
+    const QString path = filePath(programFolder, userFolder);
     QDir().mkpath(QFileInfo(path).absolutePath());
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
