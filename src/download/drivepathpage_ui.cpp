@@ -200,5 +200,5 @@ void DrivePathPage::next()
         return;
     }
     if (config_.next)
-        config_.next();
+        config_.next({folder, destinationText()});
 }

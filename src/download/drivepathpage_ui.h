@@ -1,5 +1,6 @@
 #pragma once
 #include "app/links.h"
+#include "transfer/copyplan.h"
 
 #include <QFrame>
 #include <functional>
@@ -18,8 +19,9 @@ class DrivePathPage : public QFrame {
 public:
     struct Config {
         std::function<void()> back;
-        // The probe passed: the window shows the copy list page and fills its usage display.
-        std::function<void()> next;
+        // The probe passed, for this destination: the window shows the copy list page and
+        // fills its usage display.
+        std::function<void(const CopyDestination&)> next;
         std::function<void()> exit;
     };
 

@@ -7,7 +7,7 @@ Form1::Form1(const AppContext& context, QWidget* parent) : CopyWizard(context, p
 {
     DrivePathPage::Config destinationConfig;
     destinationConfig.back = [this] { stack_.hide(destination_); };
-    destinationConfig.next = [this] { showCopyList(selectedDrive_, selectedDrive_); };
+    destinationConfig.next = [this](const CopyDestination& d) { destinationAccepted(d, plan_.drive, plan_.drive); };
     destinationConfig.exit = [this] { ConfirmExit(); };
     destination_ = new DrivePathPage(ctx_, destinationConfig, this);
 
@@ -27,8 +27,6 @@ Form1::Form1(const AppContext& context, QWidget* parent) : CopyWizard(context, p
     s.review.copyTooltip = QStringLiteral("Start Copying files");
     s.run.caption = QStringLiteral("Download Wizard - Copying Files");
     s.run.exitTooltipDone = QStringLiteral("Click to finish the download wizard");
-    // Read for every file: the folder list's open folder.
-    s.run.destinationFolder = [this] { return destination_->destination(); };
     build(std::move(s), destination_);
 }
 
@@ -39,19 +37,11 @@ void Form1::beforeShowcontrol()
 
 QString Form1::GetDriveSize()
 {
-    return drives_.sizeOfDrive(selectedDrive_);
+    return drives_.sizeOfDrive(plan_.drive);
 }
 
 void Form1::driveAccepted(const QString& root)
 {
-    selectedDrive_ = root;
     stack_.show(destination_);
     destination_->enter(root);
-}
-
-void Form1::completeReviewFacts(ReviewPage::Facts& f)
-{
-    f.chosenDrive = selectedDrive_;
-    f.freeRoot = drivePage_->selectedRoot();
-    f.destinationLine = destination_->destinationText();
 }

@@ -15,15 +15,12 @@ public:
     QString GetDriveSize();
 
     // Window state.
-    QString selectedDrive() const { return selectedDrive_; }
+    QString selectedDrive() const { return plan_.drive; }
 
 protected:
     void driveAccepted(const QString& root) override;
-    QString chosenDrive() const override { return selectedDrive_; }
-    void completeReviewFacts(ReviewPage::Facts& facts) override;
     void beforeShowcontrol() override;
 
 private:
-    QString selectedDrive_;
     DrivePathPage* destination_ = nullptr;
 };

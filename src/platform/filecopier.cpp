@@ -3,6 +3,14 @@
 #include <QEventLoop>
 #include <QObject>
 
+FileCopier::Ticket FileCopier::copy(const QString& sourceNative, const QString& destNative, const Bounds& bounds,
+                                    QObject* context, Progress progress, Done done)
+{
+    const Ticket ticket{++lastTicket_};
+    enqueue(ticket, sourceNative, destNative, bounds, context, std::move(progress), std::move(done));
+    return ticket;
+}
+
 FileCopier::Result FileCopier::copyFile(const QString& sourceNative, const QString& destNative,
                                         const ProgressRoutine& progress, const Bounds& bounds)
 {
@@ -13,13 +21,13 @@ FileCopier::Result FileCopier::copyFile(const QString& sourceNative, const QStri
     bool cancelled = false;
     copy(
         sourceNative, destNative, bounds, &context,
-        [&](uint64_t total, uint64_t transferred) {
+        [&](Ticket, uint64_t total, uint64_t transferred) {
             if (progress && progress(total, transferred) != 0 && !cancelled) {
                 cancelled = true;
                 cancel();
             }
         },
-        [&](const Result& r) {
+        [&](Ticket, const Result& r) {
             result = r;
             done = true;
             loop.quit();

@@ -42,16 +42,14 @@ void CopyRun::start()
 {
     if (windowGone())
         return;
-    running_ = true;
-    abandoned_ = false;
-    halting_ = false;
+    state_ = State::Copying;
     stalled_ = false;
     sinceHeard_.start();
     stallWatch_.start();
     count_ = setup_.view->entryCount();
     index_ = 0;
     tried_ = 0;
-    awaiting_ = -1;
+    awaiting_.reset();
     ahead_.clear();
     failures_.clear();
     handedOver_.clear();
@@ -66,9 +64,64 @@ void CopyRun::start()
     nextFile();
 }
 
-void CopyRun::endWithWindow()
+void CopyRun::enter(State state, Then then)
 {
-    halt([this] { settle([this] { end(); }); });
+    state_ = state;
+    then_ = then;
+    switch (state) {
+    case State::Idle:
+    case State::Copying:
+        return;
+    case State::Halting:
+        if (inFlight_ == 0)
+            return onward();
+        // The last answer goes onward().
+        return setup_.copier->cancel();
+    case State::Settling:
+        if (handedOver_.isEmpty())
+            return onward();
+        return setup_.copier->commitPending(this, [this](const QList<FileCopier::Late>& late) { committed(late); });
+    case State::Abandoned:
+        stalled_ = false;
+        setup_.view->setStalled(false);
+        if (inFlight_ > 0)
+            setup_.copier->cancel();
+        if (!handedOver_.isEmpty()) {
+            setup_.copier->commitPending(nullptr, {});
+            handedOver_.clear();
+        }
+        return stopPath();
+    case State::Ended:
+        stallWatch_.stop();
+        if (stalled_ && !windowGone())
+            setup_.view->setStalled(false);
+        stalled_ = false;
+        emit ended();
+        return;
+    }
+}
+
+void CopyRun::onward()
+{
+    if (state_ == State::Halting) {
+        discardAhead();
+        if (then_ != Then::Turn)
+            return enter(State::Settling, then_);
+        enter(State::Copying);
+        return turn();
+    }
+    switch (then_) {
+    case Then::FileDone:
+        enter(State::Copying);
+        return passFile();
+    case Then::Complete:
+        return report();
+    case Then::Stop:
+        return stopPath();
+    case Then::Turn:
+    case Then::End:
+        return enter(State::Ended);
+    }
 }
 
 void CopyRun::nextFile()
@@ -76,9 +129,9 @@ void CopyRun::nextFile()
     if (windowGone())
         return endWithWindow();
     if (index_ >= count_)
-        return complete();
+        return enter(State::Settling, Then::Complete);
     if (setup_.flags->stopRequested)
-        return halt([this] { settle([this] { stopPath(); }); });
+        return enter(State::Halting, Then::Stop);
     tried_ = index_ + 1;
     setup_.view->startFile(index_, QStringLiteral("Copying: ") + shownText(setup_.view->entry(index_)));
     turn();
@@ -101,14 +154,15 @@ void CopyRun::turn()
     } else {
         const HandedOver& first = ahead_.first().copy;
         if (!m.failure.isEmpty() || m.source != first.source || m.dest != first.dest)
-            return halt([this] { turn(); });
+            return enter(State::Halting, Then::Turn);
     }
     topUp();
-    awaiting_ = index_;
+    const FileCopier::Ticket ticket = ahead_.first().copy.ticket;
+    awaiting_ = ticket;
     if (ahead_.first().arrived) {
-        QTimer::singleShot(0, this, [this, i = index_] {
-            if (!abandoned_ && !halting_ && awaiting_ == i) {
-                awaiting_ = -1;
+        QTimer::singleShot(0, this, [this, ticket] {
+            if (state_ == State::Copying && awaiting_ == ticket) {
+                awaiting_.reset();
                 take();
             }
         });
@@ -165,24 +219,18 @@ void CopyRun::handOver(int i, const Mapping& m)
         renamed_.remove(i);
     else
         renamed_.insert(i, {m.entry, m.renamedTo});
-    ahead_.append({{i, m.entry, m.source, m.dest}, false, {}});
     ++inFlight_;
-    setup_.copier->copy(
+    const FileCopier::Ticket ticket = setup_.copier->copy(
         m.source, m.dest, m.bounds, this,
-        [this, i](uint64_t total, uint64_t done) {
-            if (abandoned_)
-                return;
-            heard();
-            if (awaiting_ == i && !windowGone())
-                CopyProgress(total, done, setup_.view);
-        },
-        [this, i](const FileCopier::Result& r) { arrived(i, r); });
+        [this](FileCopier::Ticket t, uint64_t total, uint64_t done) { progressed(t, total, done); },
+        [this](FileCopier::Ticket t, const FileCopier::Result& r) { arrived(t, r); });
+    ahead_.append({{i, ticket, m.entry, m.source, m.dest}, false, {}});
 }
 
 void CopyRun::topUp()
 {
     for (int next = index_ + int(ahead_.size());
-         !halting_ && next < count_ && next < index_ + kHandAhead && !setup_.flags->stopRequested; ++next) {
+         next < count_ && next < index_ + kHandAhead && !setup_.flags->stopRequested; ++next) {
         const Mapping m = mapping(next);
         if (!m.failure.isEmpty())
             break;  // tried again at its turn
@@ -190,31 +238,46 @@ void CopyRun::topUp()
     }
 }
 
-void CopyRun::arrived(int i, const FileCopier::Result& r)
+void CopyRun::progressed(FileCopier::Ticket ticket, uint64_t total, uint64_t done)
 {
-    --inFlight_;
-    if (abandoned_)
+    if (deaf())
         return;
     heard();
-    if (halting_) {
-        if (inFlight_ == 0) {
-            halting_ = false;
-            discardAhead();
-            std::exchange(afterHalt_, {})();
-        }
+    if (awaiting_ == ticket && !windowGone())
+        CopyProgress(total, done, setup_.view);
+}
+
+void CopyRun::arrived(FileCopier::Ticket ticket, const FileCopier::Result& r)
+{
+    --inFlight_;
+    if (deaf())
+        return;
+    heard();
+    if (state_ == State::Halting) {
+        if (inFlight_ == 0)
+            onward();
         return;
     }
     for (Ahead& a : ahead_) {
-        if (a.copy.index == i) {
+        if (a.copy.ticket == ticket) {
             a.arrived = true;
             a.result = r;
             break;
         }
     }
-    if (awaiting_ == i) {
-        awaiting_ = -1;
+    if (awaiting_ == ticket) {
+        awaiting_.reset();
         take();
     }
+}
+
+void CopyRun::committed(const QList<FileCopier::Late>& late)
+{
+    if (state_ != State::Settling)
+        return;
+    heard();
+    recordLate(late);
+    onward();
 }
 
 void CopyRun::take()
@@ -229,17 +292,6 @@ void CopyRun::take()
     fileFinished();
 }
 
-void CopyRun::halt(std::function<void()> then)
-{
-    if (inFlight_ == 0) {
-        discardAhead();
-        return then();
-    }
-    halting_ = true;
-    afterHalt_ = std::move(then);
-    setup_.copier->cancel();
-}
-
 void CopyRun::discardAhead()
 {
     // Copies that were done before they were given up are on their way to the drive all
@@ -249,83 +301,74 @@ void CopyRun::discardAhead()
             handedOver_.append(a.copy);
     }
     ahead_.clear();
-    awaiting_ = -1;
+    awaiting_.reset();
 }
 
 void CopyRun::fileFinished()
 {
-    auto told = [this] {
-        if (windowGone())
-            return endWithWindow();
-        setup_.view->fileDone(index_ + 1, count_,
-                              QStringLiteral("Overall progress: ") + QString::number(OverallPercent(index_ + 1, count_))
-                                  + QStringLiteral("% Complete"));
-        ++index_;
-        if (!stoppedBecause_.isEmpty() || index_ >= count_)
-            return complete();
-        nextFile();
-    };
     // The last file of the run is not done before it is on the drive.
     if (index_ == count_ - 1 || !stoppedBecause_.isEmpty())
-        return settle(told);
-    told();
+        return enter(State::Settling, Then::FileDone);
+    passFile();
 }
 
-void CopyRun::complete()
+void CopyRun::passFile()
 {
-    settle([this] {
-        if (windowGone())
-            return end();
-        WizardFlags& flags = *setup_.flags;
-        // A stop asked for during the last file: a confirmed exit still leaves, and a
-        // plain stop must not linger to end the next run at its first file.
-        if (flags.stopRequested && flags.exitConfirmed == 1) {
-            setup_.view->leave();
-            return end();
-        }
-        flags.stopRequested = false;
-        QList<CopyFailure> report;
-        for (const Failed& f : failures_)
-            report.append(f.failure);
-        // A file copied ahead of a turn it never got is not one of the tried.
-        const int failedTried = int(std::count_if(failures_.cbegin(), failures_.cend(), [this](const Failed& f) {
-            return f.index < tried_ || f.index == count_;
-        }));
-        const int copied = qMax(0, tried_ - failedTried);
-        QSet<int> failed;
-        for (const Failed& f : failures_)
-            failed.insert(f.index);
-        QList<RenamedFile> renamed;
-        for (auto r = renamed_.cbegin(); r != renamed_.cend(); ++r) {
-            if (r.key() < tried_ && !failed.contains(r.key()))
-                renamed.append(r.value());
-        }
-        setup_.view->completed(runReport(report, stoppedBecause_, renamed), count_ - copied, count_);
-        end();
-    });
+    if (windowGone())
+        return endWithWindow();
+    setup_.view->fileDone(index_ + 1, count_,
+                          QStringLiteral("Overall progress: ") + QString::number(OverallPercent(index_ + 1, count_))
+                              + QStringLiteral("% Complete"));
+    ++index_;
+    if (!stoppedBecause_.isEmpty() || index_ >= count_)
+        return enter(State::Settling, Then::Complete);
+    nextFile();
+}
+
+void CopyRun::report()
+{
+    if (windowGone())
+        return enter(State::Ended);
+    WizardFlags& flags = *setup_.flags;
+    // A stop asked for during the last file: a confirmed exit still leaves, and a
+    // plain stop must not linger to end the next run at its first file.
+    if (flags.stopRequested && flags.exitConfirmed == 1) {
+        setup_.view->leave();
+        return enter(State::Ended);
+    }
+    flags.stopRequested = false;
+    QList<CopyFailure> listed;
+    QSet<int> failed;
+    for (const Failed& f : failures_) {
+        listed.append(f.failure);
+        if (f.index)
+            failed.insert(*f.index);
+    }
+    // A file copied ahead of a turn it never got is not one of the tried.
+    const int failedTried = int(std::count_if(failures_.cbegin(), failures_.cend(), [this](const Failed& f) {
+        return !f.index || *f.index < tried_;
+    }));
+    const int copied = qMax(0, tried_ - failedTried);
+    QList<RenamedFile> renamed;
+    for (auto r = renamed_.cbegin(); r != renamed_.cend(); ++r) {
+        if (r.key() < tried_ && !failed.contains(r.key()))
+            renamed.append(r.value());
+    }
+    setup_.view->completed(runReport(listed, stoppedBecause_, renamed), count_ - copied, count_);
+    enter(State::Ended);
 }
 
 void CopyRun::stopPath()
 {
     if (windowGone())
-        return end();
+        return enter(State::Ended);
     if (setup_.flags->exitConfirmed == 1) {
         setup_.view->leave();
-        return end();
+        return enter(State::Ended);
     }
     setup_.flags->stopRequested = false;
     setup_.view->stopped();
-    end();
-}
-
-void CopyRun::end()
-{
-    running_ = false;
-    stallWatch_.stop();
-    if (stalled_ && !windowGone())
-        setup_.view->setStalled(false);
-    stalled_ = false;
-    emit ended();
+    enter(State::Ended);
 }
 
 void CopyRun::heard()
@@ -340,62 +383,32 @@ void CopyRun::heard()
 
 void CopyRun::checkStall()
 {
-    if (!running_ || windowGone())
+    if (!running() || windowGone())
         return;
     if (!stalled_ && sinceHeard_.elapsed() >= setup_.stallAfterMs) {
         stalled_ = true;
         setup_.view->setStalled(true);
     }
     if (stalled_ && setup_.flags->stopRequested)
-        abandon();
-}
-
-void CopyRun::abandon()
-{
-    abandoned_ = true;
-    stalled_ = false;
-    setup_.view->setStalled(false);
-    if (inFlight_ > 0)
-        setup_.copier->cancel();
-    if (!handedOver_.isEmpty()) {
-        setup_.copier->commitPending(nullptr, {});
-        handedOver_.clear();
-    }
-    stopPath();
-}
-
-void CopyRun::settle(std::function<void()> then)
-{
-    if (handedOver_.isEmpty())
-        return then();
-    setup_.copier->commitPending(this, [this, then = std::move(then)](const QList<FileCopier::Late>& late) {
-        if (abandoned_)
-            return;
-        heard();
-        recordLate(late);
-        then();
-    });
+        enter(State::Abandoned);
 }
 
 void CopyRun::recordLate(const QList<FileCopier::Late>& late)
 {
-    qsizetype from = 0;
     for (const FileCopier::Late& l : late) {
-        qsizetype at = from;
-        while (at < handedOver_.size()
-               && (handedOver_[at].source != l.sourceNative || handedOver_[at].dest != l.destNative))
-            ++at;
+        const auto at = std::find_if(handedOver_.cbegin(), handedOver_.cend(),
+                                     [&](const HandedOver& h) { return h.ticket == l.ticket; });
         const QString reason = reasonOf(l.result);
-        if (at < handedOver_.size()) {
-            failures_.append({handedOver_[at].index, {handedOver_[at].entry, l.result.error, reason}});
-            from = at + 1;
-        } else {
-            failures_.append({count_, {l.sourceNative, l.result.error, reason}});
-        }
+        if (at != handedOver_.cend())
+            failures_.append({at->index, {at->entry, l.result.error, reason}});
+        else
+            failures_.append({std::nullopt, {l.sourceNative, l.result.error, reason}});
     }
     handedOver_.clear();
-    std::stable_sort(failures_.begin(), failures_.end(),
-                     [](const Failed& a, const Failed& b) { return a.index < b.index; });
+    // Those this run did not hand over go last.
+    std::stable_sort(failures_.begin(), failures_.end(), [](const Failed& a, const Failed& b) {
+        return a.index && (!b.index || *a.index < *b.index);
+    });
 }
 
 void startcopys(const CopyRunSetup& setup)

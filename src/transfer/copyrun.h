@@ -11,7 +11,7 @@
 #include <QSet>
 #include <QString>
 #include <QTimer>
-#include <functional>
+#include <optional>
 
 class Volumes;
 
@@ -85,13 +85,31 @@ public:
 
     // Returns at once; ended() follows.
     void start();
-    bool running() const { return running_; }
+    // From start() until ended().
+    bool running() const { return state_ != State::Idle && state_ != State::Ended; }
 
 signals:
     // Completed, stopped, left, or its window has gone.
     void ended();
 
 private:
+    enum class State {
+        Idle,      // not started yet
+        Copying,   // files are handed over ahead and taken in turn
+        Halting,   // the copies in hand are given up: waits until the copier has answered each
+        Settling,  // waits until the copies handed over are committed
+        Abandoned,  // a stop while the drive did not answer: the copier is no longer heard
+        Ended,
+    };
+    // What follows once the run has halted or settled.
+    enum class Then {
+        Turn,      // the current file's turn, handed over afresh (halting only)
+        FileDone,  // the current file is passed (settling only)
+        Complete,  // the completion path
+        Stop,      // the stop path
+        End,       // the window has gone: end, telling nobody
+    };
+
     struct Mapping {
         QString entry, source, dest;
         QString renamedTo;  // the name on the drive when it is not the entry's own
@@ -100,6 +118,7 @@ private:
     };
     struct HandedOver {
         int index;
+        FileCopier::Ticket ticket;
         QString entry, source, dest;
     };
     // A file handed to the copier ahead of its turn.
@@ -108,6 +127,11 @@ private:
         bool arrived = false;
         FileCopier::Result result;
     };
+
+    // The one place the state changes, with what entering each state does.
+    void enter(State state, Then then = Then::End);
+    // A halt or a settle is over: what then_ says follows.
+    void onward();
 
     void nextFile();
     // The current file's turn: it is handed over (again) if need be, then awaited.
@@ -119,45 +143,43 @@ private:
     QString storedName(const QString& folder, const QString& name);
     void handOver(int i, const Mapping& m);
     void topUp();
-    void arrived(int i, const FileCopier::Result& r);
+    void progressed(FileCopier::Ticket ticket, uint64_t total, uint64_t done);
+    void arrived(FileCopier::Ticket ticket, const FileCopier::Result& r);
+    void committed(const QList<FileCopier::Late>& late);
     void take();
     void fileFinished();
-    void complete();
+    // The file is on the page's record: the next one, or the end of the list.
+    void passFile();
+    void report();
     void stopPath();
-    void end();
-    // Runs then once no file is in the copier's hands; those not yet taken are given up.
-    void halt(std::function<void()> then);
     void discardAhead();
-    // Runs then once every handed-over copy is committed; a failed commit counts as a
-    // file not copied.
-    void settle(std::function<void()> then);
-    void endWithWindow();
+    // Whatever the state, once the window has gone: halt, settle, end.
+    void endWithWindow() { enter(State::Halting, Then::End); }
     // News from the drive: data moved, a file ended, commits landed.
     void heard();
     void checkStall();
-    void abandon();
+    // Answers that come while abandoned or after the end are nobody's business.
+    bool deaf() const { return state_ == State::Abandoned || state_ == State::Ended; }
     void recordLate(const QList<FileCopier::Late>& late);
     bool windowGone() const { return setup_.window.isNull(); }
 
     struct Failed {
-        int index;
+        std::optional<int> index;  // none: a copy this run did not hand over
         CopyFailure failure;
     };
 
     CopyRunSetup setup_;
+    State state_ = State::Idle;
+    Then then_ = Then::End;  // while halting or settling
     QTimer stallWatch_;
     QElapsedTimer sinceHeard_;
-    bool stalled_ = false;
-    bool abandoned_ = false;
-    bool running_ = false;
+    bool stalled_ = false;  // the drive's silence as the page shows it, in any state
     int count_ = 0;
     int index_ = 0;  // the file whose turn it is
     int tried_ = 0;
-    int inFlight_ = 0;   // handed over, no answer yet
-    int awaiting_ = -1;  // the file whose answer its turn waits for
+    int inFlight_ = 0;  // handed over, no answer yet
+    std::optional<FileCopier::Ticket> awaiting_;  // the copy whose answer the turn waits for
     QList<Ahead> ahead_;  // from index_ on, in order
-    bool halting_ = false;
-    std::function<void()> afterHalt_;
     QList<Failed> failures_;
     QSet<QString> listNames_;             // the entries' own names, case-folded
     QHash<QString, QString> storedNames_;  // folder + '\\' + name -> storedName()

@@ -34,9 +34,14 @@ void CopyWizard::build(Setup setup, QWidget* destinationPage)
     GetDrivePage::Config driveConfig;
     driveConfig.caption = setup.getDriveCaption;
     driveConfig.changeTooltip = QStringLiteral("Update all drives");
-    driveConfig.chosenDrive = [this] { return chosenDrive(); };
+    driveConfig.chosenDrive = [this] { return plan_.drive; };
     driveConfig.hideLaterPages = [this] { hideLaterPages(); };
-    driveConfig.next = [this](const QString& root) { driveAccepted(root); };
+    driveConfig.next = [this](const QString& root) {
+        plan_.drive = root;
+        // Next goes on only with the name in the box confirmed as the drive's.
+        plan_.driveName = drivePage_->driveName();
+        driveAccepted(root);
+    };
     driveConfig.exit = [this] { ConfirmExit(); };
     drivePage_ = new GetDrivePage(ctx_, driveConfig, this);
     destinationPage_ = destinationPage;
@@ -56,6 +61,8 @@ void CopyWizard::build(Setup setup, QWidget* destinationPage)
     CopyRunPage::Config& runConfig = setup.run;
     runConfig.list = copyListPage_;
     runConfig.flags = &flags_;
+    // Asked again at each file's turn.
+    runConfig.destinationFolder = [this] { return plan_.destination.folder; };
     runConfig.backToReview = [this] { stack_.hide(copyRunPage_); };
     runConfig.finish = [this] {
         ctx_.main->Show();
@@ -128,10 +135,13 @@ void CopyWizard::hideLaterPages()
     stack_.hide(reviewPage_);
 }
 
-void CopyWizard::showCopyList(const QString& usageRoot, const QString& shownRoot)
+void CopyWizard::destinationAccepted(const CopyDestination& destination, const QString& freeRoot,
+                                     const QString& usageRoot)
 {
+    plan_.destination = destination;
+    plan_.freeRoot = freeRoot;
     stack_.show(copyListPage_);
-    copyListPage_->setUsage(drives_.usage(usageRoot, shownRoot));
+    copyListPage_->setUsage(drives_.usage(usageRoot, usageRoot));
 }
 
 void CopyWizard::copyListNext()
@@ -142,9 +152,11 @@ void CopyWizard::copyListNext()
     f.listSizeText = copyListPage_->listSizeText();
     for (const CopyListModel::Entry& e : copyListPage_->model().entries())
         f.files.append({LetterPath::fileNameOf(e.letter), e.size});
-    f.driveRoot = drivePage_->selectedRoot();
-    f.driveName = drivePage_->nameBoxText();
-    completeReviewFacts(f);
+    f.driveRoot = plan_.drive;
+    f.driveName = plan_.driveName;
+    f.chosenDrive = plan_.drive;
+    f.freeRoot = plan_.freeRoot;
+    f.destinationLine = plan_.destination.line;
     if (reviewPage_->fill(f))
         stack_.show(reviewPage_);
 }

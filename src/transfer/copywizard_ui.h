@@ -3,6 +3,7 @@
 #include "app/pagestack_ui.h"
 #include "devices/module2.h"
 #include "transfer/copylistpage_ui.h"
+#include "transfer/copyplan.h"
 #include "transfer/copyrunpage_ui.h"
 #include "transfer/modcopy.h"
 #include "transfer/reviewpage_ui.h"
@@ -53,21 +54,20 @@ protected:
     // wizard's constructor; the destination page is Frame2, created by the wizard.
     void build(Setup setup, QWidget* destinationPage);
 
-    // The drive page's Next passed: store the chosen drive and show Frame2.
+    // The drive page's Next passed (plan_.drive holds the drive): show Frame2.
     virtual void driveAccepted(const QString& root) = 0;
-    virtual QString chosenDrive() const = 0;
-    // The review's facts that differ: chosenDrive, freeRoot and destinationLine.
-    virtual void completeReviewFacts(ReviewPage::Facts& facts) = 0;
     // Opening step before the drive list is filled.
     virtual void beforeShowcontrol() {}
 
-    // Frame2's Next passed: show the copy list with the usage of root.
-    void showCopyList(const QString& usageRoot, const QString& shownRoot);
+    // Frame2's Next passed, for this destination; freeRoot's free space decides the fit.
+    // Shows the copy list with the usage of usageRoot's drive.
+    void destinationAccepted(const CopyDestination& destination, const QString& freeRoot, const QString& usageRoot);
     void ConfirmExit();
     void closeEvent(QCloseEvent* event) override;
 
     AppContext ctx_;
     Module2 drives_;
+    CopyPlan plan_;
     PageStack stack_;
     WizardFlags flags_;
     GetDrivePage* drivePage_ = nullptr;  // Frame1

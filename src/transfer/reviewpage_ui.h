@@ -37,8 +37,8 @@ public:
         FixedBytes listTotalBytes = 0;
         QString listSizeText;
         QList<FileToPlace> files;  // the list's entries as named on the destination
-        QString driveRoot;        // "Drive: " (the picker's selected root)
-        QString driveName;        // "Name: " (the drive name box)
+        QString driveRoot;        // "Drive: " (the chosen drive's root)
+        QString driveName;        // "Name: " (the chosen drive's name)
         QString chosenDrive;      // whose size "Size: " shows
         QString freeRoot;         // whose free space decides the fit and shows after "Avaliable Space: "
         QString destinationLine;  // copied whole: "Destination: F:\Music"

@@ -142,5 +142,5 @@ void DestinationPage::next()
             QString(), Dialogs::Icon::Exclamation, Dialogs::Buttons::Ok);
     }
     if (config_.next)
-        config_.next();
+        config_.next({destinationPath_, destinationText()});
 }

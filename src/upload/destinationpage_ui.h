@@ -1,6 +1,7 @@
 #pragma once
 #include "app/links.h"
 #include "platform/letterpath.h"
+#include "transfer/copyplan.h"
 
 #include <QFrame>
 #include <functional>
@@ -17,7 +18,7 @@ public:
     struct Config {
         std::function<void()> back;
         // Next accepted the folder: destinationPath ends with a backslash, Path.ini holds it.
-        std::function<void()> next;
+        std::function<void(const CopyDestination&)> next;
         std::function<void()> exit;
     };
 

@@ -7,10 +7,11 @@ Form3::Form3(const AppContext& context, QWidget* parent) : CopyWizard(context, p
 {
     DestinationPage::Config destinationConfig;
     destinationConfig.back = [this] { stack_.hide(destination_); };
-    destinationConfig.next = [this] {
-        // The bar and caption describe the computer's destination drive, not the device.
-        const QString root = destination_->destinationRoot().rootText();
-        showCopyList(root, root);
+    destinationConfig.next = [this](const CopyDestination& d) {
+        // The fit, the bar and the caption describe the computer's destination drive, not
+        // the device.
+        const LetterPath root = LetterPath(d.folder).root();
+        destinationAccepted(d, root.rootText(LetterPath::Separator::Slash), root.rootText());
     };
     destinationConfig.exit = [this] { ConfirmExit(); };
     destination_ = new DestinationPage(ctx_, destinationConfig, this);
@@ -26,8 +27,8 @@ Form3::Form3(const AppContext& context, QWidget* parent) : CopyWizard(context, p
     s.list.heading = QStringLiteral("Now click add files to get the files from your drive");
     s.list.addCaption = QStringLiteral("Add files");
     s.list.keepPreviousChoice = true;
-    s.list.firstDialogFolder = [this] { return drivePage_->selectedRoot(); };
-    s.list.dropsOnlyFrom = [this] { return deviceDrive_; };
+    s.list.firstDialogFolder = [this] { return plan_.drive; };
+    s.list.dropsOnlyFrom = [this] { return plan_.drive; };
     s.review.caption = QStringLiteral("Upload Wizard - Ready to Copy");
     s.review.heading = QStringLiteral("Please review what you are ready to upload");
     s.review.copyCaption = QStringLiteral("Upload");
@@ -37,7 +38,6 @@ Form3::Form3(const AppContext& context, QWidget* parent) : CopyWizard(context, p
     s.run.finishName = QStringLiteral("Command10");
     s.run.exitTooltipDone = QStringLiteral("Click to finish the Uplaoding wizard");
     s.run.stopOnStepFailure = true;
-    s.run.destinationFolder = [this] { return destinationPath(); };
     build(std::move(s), destination_);
 }
 
@@ -55,7 +55,7 @@ QString Form3::destinationDrive() const
 
 QString Form3::GetDriveSize()
 {
-    return drives_.sizeOfDrive(deviceDrive_);
+    return drives_.sizeOfDrive(plan_.drive);
 }
 
 QString Form3::GetDriveLeftUploads()
@@ -63,17 +63,8 @@ QString Form3::GetDriveLeftUploads()
     return drives_.spaceLeftOn(destination_->destinationRoot().rootText(LetterPath::Separator::Slash));
 }
 
-void Form3::driveAccepted(const QString& root)
+void Form3::driveAccepted(const QString&)
 {
-    deviceDrive_ = root;
     stack_.show(destination_);
     destination_->enter();
-}
-
-void Form3::completeReviewFacts(ReviewPage::Facts& f)
-{
-    f.chosenDrive = deviceDrive_;
-    // Both forms name the destination drive: the fit test and "Avaliable Space: ".
-    f.freeRoot = destination_->destinationRoot().rootText(LetterPath::Separator::Slash);
-    f.destinationLine = destination_->destinationText();
 }

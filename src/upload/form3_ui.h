@@ -18,16 +18,13 @@ public:
     QString GetDriveLeftUploads();
 
     // Window state.
-    QString deviceDrive() const { return deviceDrive_; }
+    QString deviceDrive() const { return plan_.drive; }
     QString destinationPath() const;
     QString destinationDrive() const;
 
 protected:
     void driveAccepted(const QString& root) override;
-    QString chosenDrive() const override { return deviceDrive_; }
-    void completeReviewFacts(ReviewPage::Facts& facts) override;
 
 private:
-    QString deviceDrive_;
     DestinationPage* destination_ = nullptr;
 };

@@ -157,6 +157,23 @@ TEST_F(RunFixture, CommitFailuresAreReportedInListOrder)
                                           "C:\\c.mp3: The drive could not be read."));
 }
 
+// A late failure belongs to the copy it came from, even where two copies of the list are
+// alike in source and destination: here the second copy of a.mp3, listed after b.mp3.
+TEST_F(RunFixture, ALateFailureIsToldOfTheCopyItCameFromWhenAFileIsListedTwice)
+{
+    view.sources = {view.sources.at(0), view.sources.at(1), view.sources.at(0)};
+    view.natives = {view.natives.at(0), view.natives.at(1), view.natives.at(0)};
+    copier.deferCommits = true;
+    copier.failFor(view.natives.at(1), 5, QStringLiteral("The drive could not be read."));
+    copier.failCommitOfCall(2, 28, QStringLiteral("The drive is full."));
+    CopyRun run(setup());
+    run.start();
+    ASSERT_TRUE(waitFor(run));
+    EXPECT_EQ(view.events.last(), QStringLiteral("completed 28 2 of 3"));
+    EXPECT_EQ(view.report, QStringLiteral("Copy Error - 2 files could not be copied:\nC:\\b.mp3: The drive could not be read.\n"
+                                          "C:\\a.mp3: The drive is full."));
+}
+
 TEST_F(RunFixture, AWindowGoneMidFileIsNeverToldAgainAndTheFileIsFinished)
 {
     auto* owner = new QObject;

@@ -437,6 +437,44 @@ TEST_F(FileCopierTest, ACommitThatFailsIsReportedOnceByFinishPending)
     }
 }
 
+// Every answer about a copy names it by the ticket it was handed out with: its progress,
+// its end, and a commit that fails after it was told done.
+TEST_F(FileCopierTest, EveryAnswerCarriesTheTicketOfItsCopy)
+{
+    writeFile(src(), pattern(3 << 20, 31));
+    ASSERT_TRUE(QDir(dst()).mkpath(QStringLiteral("sub")));
+    const QStringList targets{dst() + QStringLiteral("/sub/a.bin"), dst() + QStringLiteral("/b.bin")};
+    QObject context;
+    QList<FileCopier::Ticket> handed, progressed, done;
+    copier.holdCommits(true);
+    for (const QString& target : targets) {
+        handed << copier.copy(
+            src(), target, {}, &context,
+            [&](FileCopier::Ticket t, uint64_t, uint64_t) {
+                if (progressed.isEmpty() || !(progressed.last() == t))
+                    progressed << t;
+            },
+            [&](FileCopier::Ticket t, const FileCopier::Result& r) {
+                EXPECT_TRUE(r.ok) << r.reason.toStdString();
+                done << t;
+            });
+    }
+    EXPECT_FALSE(handed[0] == handed[1]);
+    QElapsedTimer waited;
+    waited.start();
+    while (done.size() < handed.size() && waited.elapsed() < 20000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    EXPECT_TRUE(done == handed);
+    EXPECT_TRUE(progressed == handed) << "each copy's reports carry its own ticket";
+
+    ASSERT_TRUE(QDir(dst() + QStringLiteral("/sub")).removeRecursively());
+    const QList<FileCopier::Late> late = copier.finishPending();
+    ASSERT_EQ(late.size(), 1);
+    EXPECT_TRUE(late[0].ticket == handed[0]);
+    EXPECT_EQ(late[0].destNative, targets[0]);
+    EXPECT_EQ(readFile(targets[1]), readFile(src()));
+}
+
 // From another file system the name is not looked at before each copy: a folder there is
 // refused all the same, whether the folder's first copy found it or it came later, and kept.
 TEST_F(FileCopierTest, AFolderAtTheNameIsRefusedFromAnotherFileSystemToo)
@@ -667,12 +705,12 @@ TEST_F(FileCopierTest, CopiesHandedOverTogetherAreAnsweredInOrderAndCancelledTog
         for (const QString& name : names) {
             const QString source = name == names.first() ? src(QStringLiteral("big")) : src(QStringLiteral("small"));
             copier.copy(source, dst() + QLatin1Char('/') + name, {}, &context,
-                        [&](uint64_t, uint64_t) {
+                        [&](FileCopier::Ticket, uint64_t, uint64_t) {
                             if (cancelled && !reported)
                                 copier.cancel();
                             reported = true;
                         },
-                        [&, name](const FileCopier::Result& r) {
+                        [&, name](FileCopier::Ticket, const FileCopier::Result& r) {
                             answered << name;
                             errors << r.error;
                         });

@@ -15,6 +15,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDirIterator>
+#include <QHash>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -82,10 +83,10 @@ public:
     uint64_t firedAt = 0, firedOf = 0;  // the report the fault came at: bytes done of total
     QList<Result> results;
 
-    void copy(const QString& source, const QString& dest, const Bounds& bounds, QObject* context, Progress progress,
-              Done done) override
+    void enqueue(Ticket ticket, const QString& source, const QString& dest, const Bounds& bounds, QObject* context,
+                 Progress progress, Done done) override
     {
-        HandedCopy q{source, dest, bounds, context, std::move(progress), std::move(done)};
+        HandedCopy q{ticket, source, dest, bounds, context, std::move(progress), std::move(done)};
         if (busy_ || !queue_.isEmpty())
             queue_.append(std::move(q));
         else
@@ -101,6 +102,7 @@ private:
     void start(HandedCopy q)
     {
         busy_ = true;
+        const Ticket ticket = q.ticket;
         const QString source = q.source, dest = q.dest;
         const Bounds bounds = q.bounds;
         QPointer<QObject> context = q.context;
@@ -119,9 +121,9 @@ private:
             real_.holdCommits(true);
         }
         // Answered here even when the caller has gone, so the next copy still starts.
-        real_.copy(
+        const Ticket real = real_.copy(
             source, dest, bounds, &timers_,
-            [this, index, context, progress](uint64_t total, uint64_t done) {
+            [this, index, ticket, context, progress](Ticket, uint64_t total, uint64_t done) {
                 if (!context)
                     return;
                 if (index == faultAtFile && !fired && fault) {
@@ -132,16 +134,16 @@ private:
                     real_.holdCommits(false);
                 }
                 if (progress)
-                    progress(total, done);
+                    progress(ticket, total, done);
             },
-            [this, holdThis, context, done](const Result& r) {
+            [this, holdThis, ticket, context, done](Ticket, const Result& r) {
                 if (holdThis)
                     real_.holdCommits(false);
                 busy_ = false;
                 if (context) {
                     results << r;
                     if (done)
-                        done(r);
+                        done(ticket, r);
                 }
                 if (!queue_.isEmpty())
                     QTimer::singleShot(0, &timers_, [this] {
@@ -149,19 +151,27 @@ private:
                             start(queue_.takeFirst());
                     });
             });
+        handedTo_[real.number] = ticket;
     }
 
 public:
     void commitPending(QObject* context, Committed done) override
     {
-        real_.commitPending(context, [late = std::exchange(late_, {}), done](const QList<Late>& more) {
+        real_.commitPending(context, [this, late = std::exchange(late_, {}), done](const QList<Late>& more) {
             if (done)
-                done(late + more);
+                done(asHandedOver(late + more));
         });
     }
     void clearLeftovers(const QString& folderNative) override { real_.clearLeftovers(folderNative); }
 
 private:
+    // The real copier's answers under the tickets this copier handed out.
+    QList<Late> asHandedOver(QList<Late> late) const
+    {
+        for (Late& l : late)
+            l.ticket = handedTo_.value(l.ticket.number);
+        return late;
+    }
     // The copier commits in the background: the fault comes once the earlier files are on the drive.
     void settleThenFault()
     {
@@ -169,6 +179,7 @@ private:
         fault();
     }
     LinuxFileCopier real_;
+    QHash<uint64_t, Ticket> handedTo_;  // the real copier's ticket -> this one's
     QList<Late> late_;
     bool busy_ = false;
     QList<HandedCopy> queue_;

@@ -179,7 +179,8 @@ TEST(Stalls, ClosingTheCopierWhileTheStickDoesNotAnswerDoesNotHang)
     QObject context;
     bool reported = false;
     copier->copy(src.paths[1], mountPoint + QStringLiteral("/b.mp3"), {}, &context,
-                 [&](uint64_t, uint64_t) { reported = true; }, [](const FileCopier::Result&) {});
+                 [&](FileCopier::Ticket, uint64_t, uint64_t) { reported = true; },
+                 [](FileCopier::Ticket, const FileCopier::Result&) {});
     ASSERT_TRUE(QTest::qWaitFor([&] { return reported; }, 10000));
     StalledStick stall(img);
     ASSERT_TRUE(stall.stalled());

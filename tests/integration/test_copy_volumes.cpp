@@ -226,7 +226,7 @@ TEST_F(CopyVolumesTest, ACopyToldAsDoneIsAtItsNameWithinAboutASecondOnASlowStick
         std::vector<Clock::time_point> doneAt(kFiles);
         int answered = 0;
         for (int i = 0; i < kFiles; ++i) {
-            copier.copy(song, QFile::decodeName(names[i]), {}, &context, {}, [&, i](const FileCopier::Result& r) {
+            copier.copy(song, QFile::decodeName(names[i]), {}, &context, {}, [&, i](FileCopier::Ticket, const FileCopier::Result& r) {
                 doneAt[i] = Clock::now();
                 EXPECT_TRUE(r.ok) << r.reason.toStdString();
                 ++answered;

@@ -17,6 +17,11 @@ void FakeFileCopier::failCommitFor(const QString& source, int error, const QStri
     commitFailures_[source] = {error, reason, 0};
 }
 
+void FakeFileCopier::failCommitOfCall(int call, int error, const QString& reason)
+{
+    callCommitFailures_[call] = {error, reason, 0};
+}
+
 void FakeFileCopier::onReport(int call, int report, std::function<void()> action)
 {
     actions_[{call, report}] = std::move(action);
@@ -46,10 +51,10 @@ void FakeFileCopier::waitIdle()
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
 }
 
-void FakeFileCopier::copy(const QString& sourceNative, const QString& destNative, const Bounds& bounds,
-                          QObject* context, Progress progress, Done done)
+void FakeFileCopier::enqueue(Ticket ticket, const QString& sourceNative, const QString& destNative,
+                             const Bounds& bounds, QObject* context, Progress progress, Done done)
 {
-    HandedCopy q{sourceNative, destNative, bounds, context, std::move(progress), std::move(done)};
+    HandedCopy q{ticket, sourceNative, destNative, bounds, context, std::move(progress), std::move(done)};
     if (busy())
         queue_.append(std::move(q));
     else
@@ -68,6 +73,7 @@ void FakeFileCopier::start(HandedCopy q)
     const QString sourceNative = q.source;
     const int callIndex = int(calls.size());
     calls.append({q.source, q.dest, {}, {}, q.bounds});
+    ticket_ = q.ticket;
     context_ = q.context;
     progress_ = std::move(q.progress);
     done_ = std::move(q.done);
@@ -105,7 +111,7 @@ void FakeFileCopier::step(int callIndex, int report, QByteArray data, uint64_t t
         if (failure != failures_.cend())
             return end(callIndex, {false, failure->error, failure->reason});
         if (deferCommits) {
-            pending_.append({call.source, call.dest, data});
+            pending_.append({callIndex, ticket_, call.source, call.dest, data});
             return end(callIndex, {});
         }
         return end(callIndex, write(call.dest, data));
@@ -113,7 +119,7 @@ void FakeFileCopier::step(int callIndex, int report, QByteArray data, uint64_t t
     const uint64_t done = total == 0 ? 0 : total * uint64_t(report) / uint64_t(steps);
     call.reports.append({total, done});
     if (context_ && progress_)
-        progress_(total, done);
+        progress_(ticket_, total, done);
     if (auto action = actions_.constFind({callIndex, report}); action != actions_.cend())
         (*action)();
     next([this, callIndex, report, data, total] { step(callIndex, report + 1, data, total); });
@@ -124,7 +130,7 @@ void FakeFileCopier::end(int callIndex, const Result& r)
     calls[callIndex].result = r;
     busy_ = false;
     if (context_ && done_)
-        std::exchange(done_, {})(r);
+        std::exchange(done_, {})(ticket_, r);
     // The next copy starts after its caller has heard of this one, as a worker's would.
     if (!queue_.isEmpty())
         next([this] {
@@ -150,13 +156,18 @@ void FakeFileCopier::commitPending(QObject* context, Committed done)
     auto commit = [this, told, hadContext = context != nullptr, done = std::move(done)] {
         QList<Late> late;
         for (const Pending& p : std::exchange(pending_, {})) {
-            if (auto f = commitFailures_.constFind(p.source); f != commitFailures_.cend()) {
-                late.append({p.source, p.dest, {false, f->error, f->reason}});
+            const Failure* f = nullptr;
+            if (auto byCall = callCommitFailures_.constFind(p.call); byCall != callCommitFailures_.cend())
+                f = &*byCall;
+            else if (auto bySource = commitFailures_.constFind(p.source); bySource != commitFailures_.cend())
+                f = &*bySource;
+            if (f) {
+                late.append({p.ticket, p.source, p.dest, {false, f->error, f->reason}});
                 continue;
             }
             const Result r = write(p.dest, p.data);
             if (!r.ok)
-                late.append({p.source, p.dest, r});
+                late.append({p.ticket, p.source, p.dest, r});
         }
         if (!hadContext || !told)
             return;

@@ -30,6 +30,8 @@ public:
 
     // Copies of the given source succeed, but their commit fails.
     void failCommitFor(const QString& source, int error, const QString& reason);
+    // The same for the given call (0 = the first) only.
+    void failCommitOfCall(int call, int error, const QString& reason);
 
     int steps = 4;                 // reports after the first, for a non-empty file
     // Like the real copier: a copy reaches its name only when the commits are asked for.
@@ -51,11 +53,13 @@ public:
     // Lets events run until no copy is going.
     void waitIdle();
 
-    void copy(const QString& sourceNative, const QString& destNative, const Bounds& bounds, QObject* context,
-              Progress progress, Done done) override;
     void cancel() override;
     void commitPending(QObject* context, Committed done) override;
     void clearLeftovers(const QString& folderNative) override { clearedFolders << folderNative; }
+
+protected:
+    void enqueue(Ticket ticket, const QString& sourceNative, const QString& destNative, const Bounds& bounds,
+                 QObject* context, Progress progress, Done done) override;
 
 private:
     void start(HandedCopy q);
@@ -70,7 +74,10 @@ private:
     };
     QMap<QString, Failure> failures_;
     QMap<QString, Failure> commitFailures_;
+    QMap<int, Failure> callCommitFailures_;
     struct Pending {
+        int call = 0;
+        Ticket ticket;
         QString source, dest;
         QByteArray data;
     };
@@ -79,6 +86,7 @@ private:
 
     QObject timers_;
     QList<HandedCopy> queue_;  // handed over while another copy goes; started in order
+    Ticket ticket_;  // the copy going
     QPointer<QObject> context_;
     Progress progress_;
     Done done_;

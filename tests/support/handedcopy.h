@@ -11,6 +11,7 @@
 
 // A copy handed to a test copier that waits for the one going.
 struct HandedCopy {
+    FileCopier::Ticket ticket;
     QString source, dest;
     FileCopier::Bounds bounds;
     QPointer<QObject> context;
@@ -23,9 +24,9 @@ struct HandedCopy {
 inline void answerCancelled(QList<HandedCopy>& waiting, QObject* timers)
 {
     for (HandedCopy& c : std::exchange(waiting, {})) {
-        QTimer::singleShot(0, timers, [context = c.context, done = std::move(c.done)] {
+        QTimer::singleShot(0, timers, [ticket = c.ticket, context = c.context, done = std::move(c.done)] {
             if (context && done)
-                done({false, ECANCELED, QStringLiteral("The copy was stopped.")});
+                done(ticket, {false, ECANCELED, QStringLiteral("The copy was stopped.")});
         });
     }
 }

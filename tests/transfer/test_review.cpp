@@ -2,6 +2,8 @@
 
 #include "transfer/reviewpage_ui.h"
 
+#include <QLineEdit>
+
 namespace {
 
 class ReviewTest : public WizardTest {
@@ -48,6 +50,30 @@ TEST_F(ReviewTest, TextsWordForWord)
     EXPECT_EQ(review()->fitColour(), ReviewPage::kWhite);
     EXPECT_EQ(w<QPushButton>("Command23")->text(), QStringLiteral("Copy"));
     EXPECT_EQ(w<QPushButton>("Command23")->toolTip(), QStringLiteral("Start Copying files"));
+}
+
+// Each step takes the drive and the destination as their pages' Next settled them, not
+// what those pages' controls, covered since, hold by now.
+TEST_F(ReviewTest, TheReviewAndTheRunTakeWhatEachPagesNextSettled)
+{
+    QDir(stick).mkdir(QStringLiteral("Music"));
+    QDir(stick).mkdir(QStringLiteral("Other"));
+    toFrame2();
+    openFolder(QStringLiteral("F:\\Music"));
+    click("Command8");
+    ASSERT_TRUE(w<FolderList>("Dir1")->setPath(QStringLiteral("F:\\Other")));
+    w<QLineEdit>("Text1")->setText(QStringLiteral("ELSEWHERE"));
+    addFiles({source(QStringLiteral("a.mp3"), QByteArray(300, 'a'))});
+    click("Command13");
+    ASSERT_EQ(page(), QStringLiteral("Frame4"));
+    EXPECT_EQ(text("Label16"), QStringLiteral("Name: STICK"));
+    EXPECT_EQ(text("Label15"), QStringLiteral("Drive: F:\\"));
+    EXPECT_EQ(text("Label18"), QStringLiteral("Destination: F:\\Music"));
+    click("Command23");
+    ASSERT_EQ(page(), QStringLiteral("Frame7"));
+    EXPECT_EQ(text("Label23"), QStringLiteral("File copy complete!"));
+    EXPECT_EQ(QDir(stick + QStringLiteral("/Music")).entryList(QDir::Files), QStringList{QStringLiteral("a.mp3")});
+    EXPECT_EQ(QDir(stick + QStringLiteral("/Other")).entryList(QDir::Files), QStringList{});
 }
 
 TEST_F(ReviewTest, FitRuleAtEqualOneByteOverAndAfterRemovingFiles)

@@ -53,7 +53,7 @@ LinuxFileCopier::LinuxFileCopier() : relay_(new Relay)
                                relay->post([job](LinuxFileCopier&) {
                                    job->reportQueued = false;
                                    if (job->context && job->progress && job->sized)
-                                       job->progress(job->total, job->transferred);
+                                       job->progress(job->ticket, job->total, job->transferred);
                                });
                        },
                        [relay](const std::shared_ptr<Job>& job) {
@@ -78,10 +78,11 @@ LinuxFileCopier::~LinuxFileCopier()
     delete relay_;
 }
 
-void LinuxFileCopier::copy(const QString& sourceNative, const QString& destNative, const Bounds& bounds,
-                           QObject* context, Progress progress, Done done)
+void LinuxFileCopier::enqueue(Ticket ticket, const QString& sourceNative, const QString& destNative,
+                              const Bounds& bounds, QObject* context, Progress progress, Done done)
 {
     auto job = std::make_shared<Job>();
+    job->ticket = ticket;
     job->source = QFile::encodeName(sourceNative);
     job->dest = QFile::encodeName(destNative);
     job->sourceRoot = QFile::encodeName(bounds.sourceRoot);
@@ -106,9 +107,9 @@ void LinuxFileCopier::finished(const std::shared_ptr<Job>& job)
     if (!job->context)
         return;
     if (job->result.ok && job->progress)
-        job->progress(job->total, job->total);
+        job->progress(job->ticket, job->total, job->total);
     if (job->context && job->done)
-        job->done(job->result);
+        job->done(job->ticket, job->result);
 }
 
 void LinuxFileCopier::commitPending(QObject* context, Committed done)

@@ -21,8 +21,6 @@ public:
     // copier's threads are left to the end of the process, which must not hang on them.
     ~LinuxFileCopier() override;
 
-    void copy(const QString& sourceNative, const QString& destNative, const Bounds& bounds, QObject* context,
-              Progress progress, Done done) override;
     void cancel() override;
     void commitPending(QObject* context, Committed done) override;
     void clearLeftovers(const QString& folderNative) override;
@@ -32,6 +30,10 @@ public:
     // Keeps handed-over copies from being committed until released (commitPending()
     // releases it too), so a test can act between a copy and its commit.
     void holdCommits(bool hold);
+
+protected:
+    void enqueue(Ticket ticket, const QString& sourceNative, const QString& destNative, const Bounds& bounds,
+                 QObject* context, Progress progress, Done done) override;
 
 private:
     struct Relay;

@@ -334,7 +334,7 @@ QList<FileCopier::Late> CommitStage::commit(std::deque<PendingCommit>& batch)
     for (size_t i = 0; i < n; ++i) {
         ::close(batch[i].dirFd);
         if (error[i]) {
-            failed.append({QFile::decodeName(batch[i].source), QFile::decodeName(batch[i].dest),
+            failed.append({batch[i].ticket, QFile::decodeName(batch[i].source), QFile::decodeName(batch[i].dest),
                            {false, error[i], failureReason(error[i], side[i])}});
         }
     }

@@ -16,6 +16,7 @@ namespace copier {
 
 // A copy whose data is all in its temporary file, waiting to be flushed and renamed.
 struct PendingCommit {
+    FileCopier::Ticket ticket;
     QByteArray source, dest;  // as handed to copyFile, for the report
     int dirFd = -1;           // the destination folder; owned
     int fd = -1;              // the temporary file; owned

@@ -307,7 +307,7 @@ FileCopier::Result Worker::copy(Job& job)
     ::futimens(temp.fd, times);
     // The flush, the rename and the folder's flush happen in the commit stage.
     const ino_t tempInode = temp.held ? std::exchange(temp.held, std::nullopt)->second : 0;
-    commits.hand({job.source, job.dest, std::exchange(dir.fd, -1), std::exchange(temp.fd, -1),
+    commits.hand({job.ticket, job.source, job.dest, std::exchange(dir.fd, -1), std::exchange(temp.fd, -1),
                   std::exchange(temp.name, {}), name, dirStat.st_dev, dirStat.st_ino, tempInode, fs.batchFlush,
                   unflushed, writtenSince});
     return {};

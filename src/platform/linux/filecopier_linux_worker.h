@@ -35,6 +35,7 @@ struct TempFile {
 // One file to copy. The worker writes the figures and the result; the calling thread
 // keeps the rest and reads the result only once the worker said it finished.
 struct Job {
+    FileCopier::Ticket ticket;
     QByteArray source, dest;
     QByteArray sourceRoot, destRoot;  // bounds; empty: none
     std::atomic<uint64_t> total{0}, transferred{0};
