@@ -17,7 +17,7 @@
 
 #include <QGroupBox>
 #include <QLabel>
-#include <QListWidget>
+#include <QListView>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTimer>
@@ -209,9 +209,9 @@ void CopyRunPage::draw()
 {
     frame_->stop();
     lastDraw_.start();
-    QListWidget* list = config_.list->list();
-    if (shown_.row >= 0 && list->currentRow() != shown_.row)
-        list->setCurrentRow(shown_.row);
+    QListView* list = config_.list->list();
+    if (shown_.row >= 0 && list->currentIndex().row() != shown_.row)
+        list->setCurrentIndex(list->model()->index(shown_.row, 0));
     copyingLabel_->setText(shown_.copying);
     currentFileBar_->setValue(shown_.currentBar);
     currentFileLabel_->setText(shown_.currentCaption);
