@@ -1,5 +1,5 @@
 #pragma once
-#include "devices/module2.h"
+#include "devices/fixedbytes.h"
 
 #include <QAbstractListModel>
 #include <QList>

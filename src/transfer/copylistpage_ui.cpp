@@ -5,7 +5,7 @@
 #include "app/pagecontrols_ui.h"
 
 #include "controls/artwork_ui.h"
-#include "devices/getdrivepage_ui.h"
+#include "app/pagesize.h"
 #include "transfer/addrefusals.h"
 #include "transfer/filelisting.h"
 #include "platform/dialogs.h"
@@ -36,9 +36,9 @@ CopyListPage::CopyListPage(const AppContext& context, Config config, QWidget* wi
     setObjectName(QStringLiteral("Frame3"));
     // Opaque: a page never shows the one it covers through it.
     setAutoFillBackground(true);
-    resize(GetDrivePage::kWidth, GetDrivePage::kHeight);
+    resize(PageSize::kWidth, PageSize::kHeight);
     box_ = new QGroupBox(config_.caption, this);
-    box_->setGeometry(0, 0, GetDrivePage::kWidth, GetDrivePage::kHeight);
+    box_->setGeometry(0, 0, PageSize::kWidth, PageSize::kHeight);
     model_ = new CopyListModel(this);
 
     heading_ = new QLabel(config_.heading, box_);

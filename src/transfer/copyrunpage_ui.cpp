@@ -7,7 +7,7 @@
 #include "controls/animation_ui.h"
 #include "controls/artwork_ui.h"
 #include "devices/driveeject_ui.h"
-#include "devices/getdrivepage_ui.h"
+#include "app/pagesize.h"
 #include "transfer/copylistpage_ui.h"
 #include "platform/cursor.h"
 #include "platform/dialogs.h"
@@ -42,9 +42,9 @@ CopyRunPage::CopyRunPage(const AppContext& context, Config config, QWidget* wind
 {
     setObjectName(QStringLiteral("Frame7"));
     setAutoFillBackground(true);
-    resize(GetDrivePage::kWidth, GetDrivePage::kHeight);
+    resize(PageSize::kWidth, PageSize::kHeight);
     box_ = new QGroupBox(config_.caption, this);
-    box_->setGeometry(0, 0, GetDrivePage::kWidth, GetDrivePage::kHeight);
+    box_->setGeometry(0, 0, PageSize::kWidth, PageSize::kHeight);
 
     auto* copyPicture = new QLabel(box_);
     copyPicture->setObjectName(QStringLiteral("Image4"));
