@@ -172,11 +172,6 @@ void CopyRunPage::start()
     copyAnimation_->Open(programFile(ctx_.platform->programFolder, QStringLiteral("\\Data\\FILECOPY.gif")));
     copyAnimation_->setAutoPlay(true);
     copyAnimation_->setVisible(true);
-    startcopys();
-}
-
-void CopyRunPage::startcopys()
-{
     CopyRunSetup setup;
     setup.view = this;
     setup.window = window_;

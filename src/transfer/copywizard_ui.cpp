@@ -112,11 +112,6 @@ QString CopyWizard::listSizeText() const
     return copyListPage_->listSizeText();
 }
 
-void CopyWizard::startcopys()
-{
-    copyRunPage_->startcopys();
-}
-
 void CopyWizard::SetPP()
 {
     copyRunPage_->SetPP();

@@ -23,7 +23,6 @@ class CopyWizard : public QWidget {
 public:
     // Prepares the first page, fills the drive list and closes the please-wait window.
     void showcontrol();
-    void startcopys();
     void SetPP();
 
     FixedBytes listTotalBytes() const;
