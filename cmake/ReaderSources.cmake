@@ -5,7 +5,7 @@
 # its targets from this list alone. A reader that moves or is added is listed here.
 get_filename_component(_kv_src "${CMAKE_CURRENT_LIST_DIR}/../src" ABSOLUTE)
 set(KORVANE_READER_SOURCES
-  ${_kv_src}/app/inputhold.cpp
+  ${_kv_src}/platform/inputhold.cpp
   ${_kv_src}/app/programpaths.cpp
   ${_kv_src}/shell/firstrun.cpp
   ${_kv_src}/shell/updatecheck.cpp

@@ -2,7 +2,7 @@
 
 #include "app/pagesize.h"
 
-#include "app/drivewait.h"
+#include "platform/drivewait.h"
 #include "app/pagecontrols_ui.h"
 #include "app/showntext.h"
 

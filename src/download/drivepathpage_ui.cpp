@@ -1,6 +1,6 @@
 #include "download/drivepathpage_ui.h"
 
-#include "app/drivewait.h"
+#include "platform/drivewait.h"
 #include "app/pagecontrols_ui.h"
 #include "app/showntext.h"
 

@@ -1,6 +1,6 @@
 #include "transfer/copylistpage_ui.h"
 
-#include "app/drivewait.h"
+#include "platform/drivewait.h"
 
 #include "platform/dialogs.h"
 #include "platform/letterpath.h"

@@ -1,7 +1,7 @@
 #include "transfer/copylistpage_ui.h"
 
-#include "app/busypointer.h"
-#include "app/inputhold.h"
+#include "platform/busypointer.h"
+#include "platform/inputhold.h"
 #include "app/pagecontrols_ui.h"
 
 #include "controls/artwork_ui.h"

@@ -1,5 +1,5 @@
 #pragma once
-#include "app/drivewait.h"
+#include "platform/drivewait.h"
 #include "app/links.h"
 #include "devices/module2.h"
 #include "transfer/copylistmodel.h"

@@ -1,5 +1,5 @@
 #pragma once
-#include "app/drivewait.h"
+#include "platform/drivewait.h"
 #include "platform/linux/drivemap.h"
 #include "platform/linux/udisksclient.h"
 #include "platform/volumes.h"

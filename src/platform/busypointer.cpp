@@ -1,4 +1,4 @@
-#include "app/busypointer.h"
+#include "platform/busypointer.h"
 
 #include "platform/cursor.h"
 

@@ -1,7 +1,7 @@
-#include "app/drivewait.h"
+#include "platform/drivewait.h"
 
-#include "app/busypointer.h"
-#include "app/inputhold.h"
+#include "platform/busypointer.h"
+#include "platform/inputhold.h"
 
 #include <QCoreApplication>
 #include <QEventLoop>

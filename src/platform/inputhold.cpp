@@ -1,4 +1,4 @@
-#include "app/inputhold.h"
+#include "platform/inputhold.h"
 
 #include <QCoreApplication>
 #include <QEvent>
