@@ -1,7 +1,7 @@
 #include "loadfixture.h"
 
 #include "download/form1_ui.h"
-#include "platform/linux/filecopier_linux.h"
+#include "platform/linux/copier/filecopier_linux.h"
 #include "support/listrows.h"
 
 #include <QLabel>

@@ -1,7 +1,7 @@
 #pragma once
 #include "platform/drivewait.h"
-#include "platform/linux/drivemap.h"
-#include "platform/linux/udisksclient.h"
+#include "platform/linux/volumes/drivemap.h"
+#include "platform/linux/volumes/udisksclient.h"
 #include "platform/volumes.h"
 
 #include <QHash>

@@ -1,9 +1,9 @@
-#include "platform/linux/linuxformatter.h"
+#include "platform/linux/volumes/linuxformatter.h"
 
-#include "platform/linux/blockprobe.h"
-#include "platform/linux/fsrules.h"
-#include "platform/linux/linuxvolumes.h"
-#include "platform/linux/mounttool.h"
+#include "platform/linux/volumes/blockprobe.h"
+#include "platform/linux/volumes/fsrules.h"
+#include "platform/linux/volumes/linuxvolumes.h"
+#include "platform/linux/volumes/mounttool.h"
 
 #include <QDir>
 #include <QFileInfo>

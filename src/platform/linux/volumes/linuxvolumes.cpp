@@ -1,8 +1,8 @@
-#include "platform/linux/linuxvolumes.h"
+#include "platform/linux/volumes/linuxvolumes.h"
 
-#include "platform/linux/blockprobe.h"
-#include "platform/linux/mounttool.h"
-#include "platform/linux/pathbeneath.h"
+#include "platform/linux/volumes/blockprobe.h"
+#include "platform/linux/volumes/mounttool.h"
+#include "platform/linux/volumes/pathbeneath.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -1,9 +1,9 @@
-#include "platform/linux/filecopier_linux_worker.h"
+#include "platform/linux/copier/filecopier_linux_worker.h"
 
-#include "platform/linux/filecopier_linux_commit.h"
-#include "platform/linux/filecopier_linux_fs.h"
-#include "platform/linux/filecopier_linux_temp.h"
-#include "platform/linux/pathbeneath.h"
+#include "platform/linux/copier/filecopier_linux_commit.h"
+#include "platform/linux/copier/filecopier_linux_fs.h"
+#include "platform/linux/copier/filecopier_linux_temp.h"
+#include "platform/linux/volumes/pathbeneath.h"
 
 #include <QFile>
 

@@ -1,4 +1,4 @@
-#include "platform/linux/systemregistry_linux.h"
+#include "platform/linux/desktop/systemregistry_linux.h"
 
 #include <QDir>
 #include <QFileInfo>

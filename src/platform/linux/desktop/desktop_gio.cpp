@@ -1,7 +1,7 @@
 // GIO's headers use the word "signals", which Qt defines as a macro: include them first.
 #include <gio/gio.h>
 
-#include "platform/linux/desktop_gio.h"
+#include "platform/linux/desktop/desktop_gio.h"
 
 #include <QDBusConnection>
 #include <QDBusMessage>

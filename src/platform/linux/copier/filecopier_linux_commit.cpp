@@ -1,7 +1,7 @@
-#include "platform/linux/filecopier_linux_commit.h"
+#include "platform/linux/copier/filecopier_linux_commit.h"
 
-#include "platform/linux/filecopier_linux_fs.h"
-#include "platform/linux/filecopier_linux_temp.h"
+#include "platform/linux/copier/filecopier_linux_fs.h"
+#include "platform/linux/copier/filecopier_linux_temp.h"
 
 #include <QFile>
 #include <cerrno>

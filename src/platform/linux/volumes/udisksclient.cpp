@@ -1,4 +1,4 @@
-#include "platform/linux/udisksclient.h"
+#include "platform/linux/volumes/udisksclient.h"
 
 #include <QDBusArgument>
 #include <QDBusConnectionInterface>

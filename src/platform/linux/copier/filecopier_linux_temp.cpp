@@ -1,6 +1,6 @@
-#include "platform/linux/filecopier_linux_temp.h"
+#include "platform/linux/copier/filecopier_linux_temp.h"
 
-#include "platform/linux/filecopier_linux_worker.h"
+#include "platform/linux/copier/filecopier_linux_worker.h"
 
 #include <QFile>
 

@@ -1,4 +1,4 @@
-#include "platform/linux/blockprobe.h"
+#include "platform/linux/volumes/blockprobe.h"
 
 #include <QDir>
 #include <QFileInfo>

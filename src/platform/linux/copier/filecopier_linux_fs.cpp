@@ -1,7 +1,7 @@
-#include "platform/linux/filecopier_linux_fs.h"
+#include "platform/linux/copier/filecopier_linux_fs.h"
 
-#include "platform/linux/blockprobe.h"
-#include "platform/linux/mounttable.h"
+#include "platform/linux/volumes/blockprobe.h"
+#include "platform/linux/volumes/mounttable.h"
 
 #include <QFile>
 #include <cerrno>

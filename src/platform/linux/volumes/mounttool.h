@@ -1,5 +1,5 @@
 #pragma once
-#include "platform/linux/mounttable.h"
+#include "platform/linux/volumes/mounttable.h"
 
 #include <QString>
 #include <QStringList>

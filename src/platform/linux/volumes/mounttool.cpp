@@ -1,6 +1,6 @@
-#include "platform/linux/mounttool.h"
+#include "platform/linux/volumes/mounttool.h"
 
-#include "platform/linux/fsrules.h"
+#include "platform/linux/volumes/fsrules.h"
 
 #include <QDir>
 #include <QElapsedTimer>

@@ -1,6 +1,6 @@
-#include "platform/linux/blockprobe.h"
-#include "platform/linux/linuxvolumes.h"
-#include "platform/linux/mounttool.h"
+#include "platform/linux/volumes/blockprobe.h"
+#include "platform/linux/volumes/linuxvolumes.h"
+#include "platform/linux/volumes/mounttool.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,7 +1,7 @@
-#include "platform/linux/blockprobe.h"
-#include "platform/linux/fsrules.h"
-#include "platform/linux/linuxvolumes.h"
-#include "platform/linux/mounttool.h"
+#include "platform/linux/volumes/blockprobe.h"
+#include "platform/linux/volumes/fsrules.h"
+#include "platform/linux/volumes/linuxvolumes.h"
+#include "platform/linux/volumes/mounttool.h"
 
 #include <QScopeGuard>
 #include <algorithm>

@@ -1,4 +1,4 @@
-#include "platform/linux/pathbeneath.h"
+#include "platform/linux/volumes/pathbeneath.h"
 
 #include <QList>
 

@@ -1,4 +1,4 @@
-#include "platform/linux/mounttable.h"
+#include "platform/linux/volumes/mounttable.h"
 
 #include <QStringList>
 

@@ -1,4 +1,4 @@
-#include "platform/linux/drivemap.h"
+#include "platform/linux/volumes/drivemap.h"
 
 #include "platform/letterpath.h"
 #include "platform/volumes.h"

@@ -1,9 +1,9 @@
-#include "platform/linux/filecopier_linux.h"
+#include "platform/linux/copier/filecopier_linux.h"
 
-#include "platform/linux/callrelay.h"
-#include "platform/linux/filecopier_linux_commit.h"
-#include "platform/linux/filecopier_linux_temp.h"
-#include "platform/linux/filecopier_linux_worker.h"
+#include "platform/linux/copier/callrelay.h"
+#include "platform/linux/copier/filecopier_linux_commit.h"
+#include "platform/linux/copier/filecopier_linux_temp.h"
+#include "platform/linux/copier/filecopier_linux_worker.h"
 
 #include <QFile>
 #include <algorithm>

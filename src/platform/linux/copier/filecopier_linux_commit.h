@@ -1,6 +1,6 @@
 #pragma once
 #include "platform/filecopier.h"
-#include "platform/linux/filecopier_linux_fs.h"
+#include "platform/linux/copier/filecopier_linux_fs.h"
 
 #include <QByteArray>
 #include <chrono>
