@@ -2,7 +2,7 @@
 // A drive image for the benchmarks, as root: an image file on a loop device, mounted under
 // /media as the desktop shows a stick (so the program maps it as a removable drive).
 // Everything is removed again by exactly the names made here.
-#include "platform/linux/mounttool.h"
+#include "platform/linux/volumes/mounttool.h"
 
 #include <QDir>
 #include <QFile>

@@ -16,8 +16,8 @@
 #include "benchimage.h"
 #include "benchsupport.h"
 #include "copyengine.h"
-#include "platform/linux/filecopier_linux.h"
-#include "platform/linux/linuxvolumes.h"
+#include "platform/linux/copier/filecopier_linux.h"
+#include "platform/linux/volumes/linuxvolumes.h"
 
 #include <QCoreApplication>
 #include <QDir>

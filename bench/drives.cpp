@@ -4,8 +4,8 @@
 #include "benchimage.h"
 #include "devices/module2.h"
 #include "platform/dialogs.h"
-#include "platform/linux/linuxvolumes.h"
-#include "platform/linux/mounttool.h"
+#include "platform/linux/volumes/linuxvolumes.h"
+#include "platform/linux/volumes/mounttool.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -41,7 +41,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QLabel>
-#include <QListWidget>
+#include <QListView>
 #include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
@@ -282,7 +282,7 @@ QPointer<Form1> toReview(const AppContext& ctx, BenchDialogs& dialogs, const Sti
     expectPage(form, "Frame3");
     dialogs.files = d.files;
     press(form, "Command16");
-    need(part<QListWidget>(form, "List1")->count() == d.files.size(), QStringLiteral("not every file was listed"));
+    need(part<QListView>(form, "List1")->model()->rowCount() == d.files.size(), QStringLiteral("not every file was listed"));
     press(form, "Command13");
     expectPage(form, "Frame4");
     letEventsRunFor(300);

@@ -5,14 +5,14 @@
 # its targets from this list alone. A reader that moves or is added is listed here.
 get_filename_component(_kv_src "${CMAKE_CURRENT_LIST_DIR}/../src" ABSOLUTE)
 set(KORVANE_READER_SOURCES
-  ${_kv_src}/app/inputhold.cpp
+  ${_kv_src}/platform/inputhold.cpp
   ${_kv_src}/app/programpaths.cpp
   ${_kv_src}/shell/firstrun.cpp
   ${_kv_src}/shell/updatecheck.cpp
   ${_kv_src}/upload/pathini.cpp
-  ${_kv_src}/platform/linux/mounttable.cpp
-  ${_kv_src}/platform/linux/drivemap.cpp
-  ${_kv_src}/platform/linux/blockprobe.cpp)
+  ${_kv_src}/platform/linux/volumes/mounttable.cpp
+  ${_kv_src}/platform/linux/volumes/drivemap.cpp
+  ${_kv_src}/platform/linux/volumes/blockprobe.cpp)
 
 # kv_reader_library(name): the readers as a static library, with what they need.
 function(kv_reader_library name)

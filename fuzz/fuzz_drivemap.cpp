@@ -1,8 +1,8 @@
 // The drive-letter map over a small system tree. The input, split at NUL bytes, is the
 // mount table, the stick's "removable" attribute, the loop device's backing file and
 // a path on a drive in letter form.
-#include "platform/linux/drivemap.h"
-#include "platform/linux/mounttable.h"
+#include "platform/linux/volumes/drivemap.h"
+#include "platform/linux/volumes/mounttable.h"
 
 #include "fuzzfile.h"
 

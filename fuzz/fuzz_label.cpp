@@ -1,6 +1,6 @@
 // The volume-label reader on whatever a drive's first sectors hold, and the by-label
 // links udev names with libblkid's own encoding of the label.
-#include "platform/linux/blockprobe.h"
+#include "platform/linux/volumes/blockprobe.h"
 
 #include "fuzzfile.h"
 

@@ -1,5 +1,5 @@
 // The mount table parser, fed any text.
-#include "platform/linux/mounttable.h"
+#include "platform/linux/volumes/mounttable.h"
 
 #include "fuzzfile.h"
 

@@ -7,6 +7,7 @@
 #include "controls/artwork_ui.h"
 #include "devices/probe.h"
 #include "devices/driveeject_ui.h"
+#include "app/pagesize.h"
 #include "devices/getdrivepage_ui.h"
 #include "platform/dialogs.h"
 #include "platform/platform.h"
@@ -24,7 +25,7 @@ Form4::Form4(const AppContext& context, QWidget* parent) : QWidget(parent), ctx_
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(QStringLiteral("Korvane 2.1 - Configure Device"));
     setWindowIcon(artWindowIcon());
-    setFixedSize(GetDrivePage::kWidth + 16, GetDrivePage::kHeight + 61);
+    setFixedSize(PageSize::kWidth + 16, PageSize::kHeight + 61);
 
     GetDrivePage::Config cfg;
     cfg.caption = QStringLiteral("Configure Device - Get Drive");
@@ -49,7 +50,7 @@ Form4::Form4(const AppContext& context, QWidget* parent) : QWidget(parent), ctx_
     helpButton_->setIcon(QIcon(artHelpButton()));
     helpButton_->setIconSize(QSize(33, 37));
     helpButton_->setFlat(true);
-    helpButton_->setGeometry(8, GetDrivePage::kHeight + 16, 37, 41);
+    helpButton_->setGeometry(8, PageSize::kHeight + 16, 37, 41);
     helpButton_->setToolTip(QStringLiteral("Click for Help"));
     helpButton_->setAccessibleName(QStringLiteral("Click for Help"));
     connect(helpButton_, &QPushButton::clicked, this, [this] { ctx_.main->SHelp4(); });

@@ -1,5 +1,5 @@
 #pragma once
-#include "app/drivewait.h"
+#include "platform/drivewait.h"
 #include "platform/letterpath.h"
 
 #include <QListWidget>
@@ -16,7 +16,7 @@ class Volumes;
 // Hidden folders (names starting with '.') are not listed, and neither are
 // folders whose name holds a '\', which letter form cannot express. Nothing listed
 // or opened leads off the drive: no link, no other file system mounted inside it.
-// The drive is read on a thread of its own (app/drivewait.h): a folder of a drive that
+// The drive is read on a thread of its own (platform/drivewait.h): a folder of a drive that
 // does not answer is not opened, and a listing that stops answering shows no subfolders.
 class FolderList : public QListWidget {
     Q_OBJECT

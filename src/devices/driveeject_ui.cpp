@@ -1,6 +1,6 @@
 #include "devices/driveeject_ui.h"
 
-#include "app/inputhold.h"
+#include "platform/inputhold.h"
 #include "app/showntext.h"
 #include "platform/cursor.h"
 #include "platform/dialogs.h"

@@ -1,6 +1,8 @@
 #include "devices/getdrivepage_ui.h"
 
-#include "app/drivewait.h"
+#include "app/pagesize.h"
+
+#include "platform/drivewait.h"
 #include "app/pagecontrols_ui.h"
 #include "app/showntext.h"
 
@@ -30,7 +32,7 @@ GetDrivePage::GetDrivePage(const AppContext& context, Config config, QWidget* wi
       drives_(*context.platform->volumes, *context.platform->dialogs), window_(window)
 {
     setObjectName(QStringLiteral("Frame1"));
-    setGeometry(8, 8, kWidth, kHeight);
+    setGeometry(8, 8, PageSize::kWidth, PageSize::kHeight);
     setAutoFillBackground(true);
     buildControls();
 }
@@ -38,7 +40,7 @@ GetDrivePage::GetDrivePage(const AppContext& context, Config config, QWidget* wi
 void GetDrivePage::buildControls()
 {
     box_ = new QGroupBox(config_.caption, this);
-    box_->setGeometry(0, 0, kWidth, kHeight);
+    box_->setGeometry(0, 0, PageSize::kWidth, PageSize::kHeight);
 
     auto label = [this](const char* name, const QString& text, const QRect& r) {
         auto* l = new QLabel(text, box_);

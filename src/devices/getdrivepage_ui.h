@@ -31,10 +31,6 @@ public:
         std::function<void()> exit;
     };
 
-    // Page size in pixels; the windows place their other pages at the same size.
-    static constexpr int kWidth = 625;
-    static constexpr int kHeight = 337;
-
     // window: the wizard window; it becomes the page's parent and owns its message boxes.
     GetDrivePage(const AppContext& context, Config config, QWidget* window);
 

@@ -1,6 +1,6 @@
 #include "devices/probe.h"
 
-#include "app/drivewait.h"
+#include "platform/drivewait.h"
 
 #include <QDir>
 #include <QFile>

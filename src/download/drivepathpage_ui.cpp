@@ -1,12 +1,12 @@
 #include "download/drivepathpage_ui.h"
 
-#include "app/drivewait.h"
+#include "platform/drivewait.h"
 #include "app/pagecontrols_ui.h"
 #include "app/showntext.h"
 
 #include "controls/folderlist_ui.h"
 #include "devices/probe.h"
-#include "devices/getdrivepage_ui.h"
+#include "app/pagesize.h"
 #include "platform/dialogs.h"
 #include "platform/letterpath.h"
 #include "platform/platform.h"
@@ -28,9 +28,9 @@ DrivePathPage::DrivePathPage(const AppContext& context, Config config, QWidget* 
 {
     setObjectName(QStringLiteral("Frame2"));
     setAutoFillBackground(true);
-    resize(GetDrivePage::kWidth, GetDrivePage::kHeight);
+    resize(PageSize::kWidth, PageSize::kHeight);
     box_ = new QGroupBox(QStringLiteral("Download Wizard - Set Drive Path"), this);
-    box_->setGeometry(0, 0, GetDrivePage::kWidth, GetDrivePage::kHeight);
+    box_->setGeometry(0, 0, PageSize::kWidth, PageSize::kHeight);
 
     auto* headingLabel = new QLabel(QStringLiteral("Please select the destination to copy your files to."), box_);
     headingLabel->setObjectName(QStringLiteral("Label5"));

@@ -1,11 +1,11 @@
 #include "platform/linuxplatform_ui.h"
 
-#include "platform/linux/filecopier_linux.h"
-#include "platform/linux/instanceguard_lockfile.h"
-#include "platform/linux/linuxformatter.h"
-#include "platform/linux/linuxvolumes.h"
-#include "platform/linux/loadedmodules.h"
-#include "platform/linux/systemregistry_linux.h"
+#include "platform/linux/copier/filecopier_linux.h"
+#include "platform/linux/desktop/instanceguard_lockfile.h"
+#include "platform/linux/volumes/linuxformatter.h"
+#include "platform/linux/volumes/linuxvolumes.h"
+#include "platform/linux/modules/loadedmodules.h"
+#include "platform/linux/desktop/systemregistry_linux.h"
 #include "platform/qt/qtcursor.h"
 #include "platform/qt/qtdialogs.h"
 

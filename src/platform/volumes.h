@@ -12,7 +12,7 @@
 // system's mounted volumes.
 //
 // What asks a drive itself (its space, label, links, a rename) may be called on the
-// window's thread: the backend asks off it, within a bound (app/drivewait.h), and a
+// window's thread: the backend asks off it, within a bound (platform/drivewait.h), and a
 // drive that does not answer in time counts as one that cannot be read.
 class Volumes {
 public:

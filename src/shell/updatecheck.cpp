@@ -1,6 +1,6 @@
 #include "shell/updatecheck.h"
 
-#include "app/inputhold.h"
+#include "platform/inputhold.h"
 #include "app/links.h"
 #include "app/programpaths.h"
 #include "platform/cursor.h"

@@ -1,10 +1,23 @@
 #include "transfer/copylistmodel.h"
 
+#include "app/showntext.h"
 #include "platform/letterpath.h"
 #include "platform/volumes.h"
 #include "transfer/listsummary.h"
 
 #include <QFileInfo>
+
+int CopyListModel::rowCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : count();
+}
+
+QVariant CopyListModel::data(const QModelIndex& index, int role) const
+{
+    if (role != Qt::DisplayRole || !checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid))
+        return {};
+    return shownText(entries_.at(index.row()).letter);
+}
 
 CopyListModel::AddResult CopyListModel::add(const QFileInfo& info, const QString& native, Volumes& volumes)
 {
@@ -22,9 +35,10 @@ CopyListModel::AddResult CopyListModel::add(const QString& native, qint64 size, 
     // Whatever is on a stick was put there by someone else: a link on it may lead anywhere.
     if (volumes.leadsOffDrive(LetterPath(letter).rootText(), native))
         return {AddOutcome::LeadsOffDrive, letter};
+    beginInsertRows({}, count(), count());
     entries_.append({letter, native, size});
     total_ += toFixed(size);
-    emit added(count() - 1);
+    endInsertRows();
     return {AddOutcome::Added, letter};
 }
 
@@ -32,20 +46,22 @@ bool CopyListModel::erase(int row)
 {
     if (row < 0 || row >= count())
         return false;
+    beginRemoveRows({}, row, row);
     total_ -= toFixed(entries_.at(row).size);
     entries_.removeAt(row);
-    emit erased(row);
+    endRemoveRows();
     updateSummary();
     return true;
 }
 
 void CopyListModel::clear()
 {
+    beginResetModel();
     entries_.clear();
     total_ = 0;
+    endResetModel();
     sizeText_.clear();
     summary_ = QStringLiteral("No files");
-    emit cleared();
     emit summaryChanged(summary_);
 }
 

@@ -1,8 +1,8 @@
 #pragma once
-#include "devices/module2.h"
+#include "devices/fixedbytes.h"
 
+#include <QAbstractListModel>
 #include <QList>
-#include <QObject>
 #include <QString>
 
 class QFileInfo;
@@ -16,7 +16,10 @@ class Volumes;
 // exactly what it put on, however the file has changed since. The summary and size
 // text are what was last shown: an add of many files brings them up to date once,
 // with updateSummary(), not per file.
-class CopyListModel : public QObject {
+//
+// One row per entry; a row's display text is its letter form as it may be shown
+// (shownText), so a view over the model is the list itself.
+class CopyListModel : public QAbstractListModel {
     Q_OBJECT
 public:
     struct Entry {
@@ -36,7 +39,10 @@ public:
         QString letter;  // empty for NotAFile and NoLetterForm
     };
 
-    explicit CopyListModel(QObject* parent = nullptr) : QObject(parent) {}
+    explicit CopyListModel(QObject* parent = nullptr) : QAbstractListModel(parent) {}
+
+    int rowCount(const QModelIndex& parent = QModelIndex()) const override;
+    QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
 
     // Appends the file at native (info: what was read of it, its size included) unless
     // it is no file, has no letter form, or leads off the removable drive it lies on.
@@ -63,9 +69,6 @@ public:
     QString sizeText() const { return sizeText_; }    // empty after a clear
 
 signals:
-    void added(int row);
-    void erased(int row);
-    void cleared();
     void summaryChanged(const QString& summary);
 
 private:

@@ -1,6 +1,6 @@
 #include "transfer/copylistpage_ui.h"
 
-#include "app/drivewait.h"
+#include "platform/drivewait.h"
 
 #include "platform/dialogs.h"
 #include "platform/letterpath.h"
@@ -11,7 +11,7 @@
 #include <QDropEvent>
 #include <QEvent>
 #include <QFileInfo>
-#include <QListWidget>
+#include <QListView>
 #include <QMimeData>
 #include <QPointer>
 #include <QTimer>
@@ -86,7 +86,7 @@ void CopyListPage::showDropTarget(bool on)
 {
     // A dashed frame around the list says it takes what hovers over it.
     copyList_->setStyleSheet(
-        on ? QStringLiteral("QListWidget#List1 { border: 2px dashed #2878e6; background: #eef4fd; }") : QString());
+        on ? QStringLiteral("QListView#List1 { border: 2px dashed #2878e6; background: #eef4fd; }") : QString());
 }
 
 bool CopyListPage::eventFilter(QObject* watched, QEvent* event)

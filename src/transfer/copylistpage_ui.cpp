@@ -1,12 +1,11 @@
 #include "transfer/copylistpage_ui.h"
 
-#include "app/busypointer.h"
-#include "app/inputhold.h"
+#include "platform/busypointer.h"
+#include "platform/inputhold.h"
 #include "app/pagecontrols_ui.h"
-#include "app/showntext.h"
 
 #include "controls/artwork_ui.h"
-#include "devices/getdrivepage_ui.h"
+#include "app/pagesize.h"
 #include "transfer/addrefusals.h"
 #include "transfer/filelisting.h"
 #include "platform/dialogs.h"
@@ -18,15 +17,16 @@
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QGroupBox>
+#include <QItemSelectionModel>
 #include <QLabel>
-#include <QListWidget>
+#include <QListView>
 #include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
 
 namespace {
-// Longest stretch an add goes without letting events run; with the rows put on List1
-// and the pass of events after it, still well under a frame.
+// Longest stretch an add goes without letting events run; with the pass of events
+// after it, still well under a frame.
 constexpr qint64 kSliceMs = 5;
 }  // namespace
 
@@ -36,9 +36,10 @@ CopyListPage::CopyListPage(const AppContext& context, Config config, QWidget* wi
     setObjectName(QStringLiteral("Frame3"));
     // Opaque: a page never shows the one it covers through it.
     setAutoFillBackground(true);
-    resize(GetDrivePage::kWidth, GetDrivePage::kHeight);
+    resize(PageSize::kWidth, PageSize::kHeight);
     box_ = new QGroupBox(config_.caption, this);
-    box_->setGeometry(0, 0, GetDrivePage::kWidth, GetDrivePage::kHeight);
+    box_->setGeometry(0, 0, PageSize::kWidth, PageSize::kHeight);
+    model_ = new CopyListModel(this);
 
     heading_ = new QLabel(config_.heading, box_);
     heading_->setObjectName(QStringLiteral("Label9"));
@@ -52,8 +53,9 @@ CopyListPage::CopyListPage(const AppContext& context, Config config, QWidget* wi
     caption->setObjectName(QStringLiteral("Label11"));
     caption->setGeometry(16, 62, 200, 18);
 
-    copyList_ = new QListWidget(box_);
+    copyList_ = new QListView(box_);
     copyList_->setObjectName(QStringLiteral("List1"));
+    copyList_->setModel(model_);
     copyList_->setGeometry(16, 80, 420, 168);
     copyList_->setSelectionMode(QAbstractItemView::SingleSelection);
     // Measuring thousands of entries at once would hold the window still; in batches
@@ -114,26 +116,13 @@ CopyListPage::CopyListPage(const AppContext& context, Config config, QWidget* wi
     connect(backButton, &QPushButton::clicked, this, [this] { if (config_.back) config_.back(); });
     connect(nextButton, &QPushButton::clicked, this, [this] { if (config_.next) config_.next(); });
     connect(exitButton, &QPushButton::clicked, this, [this] { if (config_.exit) config_.exit(); });
-    connect(copyList_, &QListWidget::itemClicked, this, &CopyListPage::updateTooltip);
+    connect(copyList_, &QListView::clicked, this, &CopyListPage::updateTooltip);
     showModel();
 }
 
 void CopyListPage::showModel()
 {
-    // Adds reach List1 through showNewRows(), many rows at a time.
-    connect(&model_, &CopyListModel::erased, this, [this](int row) { delete copyList_->takeItem(row); });
-    connect(&model_, &CopyListModel::cleared, copyList_, &QListWidget::clear);
-    connect(&model_, &CopyListModel::summaryChanged, summaryLabel_, &QLabel::setText);
-}
-
-void CopyListPage::showNewRows()
-{
-    // One insert for the lot: the view then lays out and repaints once, not per row.
-    QStringList texts;
-    for (int row = copyList_->count(); row < model_.count(); ++row)
-        texts << shownText(model_.at(row).letter);
-    if (!texts.isEmpty())
-        copyList_->addItems(texts);
+    connect(model_, &CopyListModel::summaryChanged, summaryLabel_, &QLabel::setText);
 }
 
 bool CopyListPage::addInSlices(qsizetype count, const std::function<void(qsizetype)>& addOne)
@@ -144,14 +133,12 @@ bool CopyListPage::addInSlices(qsizetype count, const std::function<void(qsizety
     for (qsizetype i = 0; i < count; ++i) {
         addOne(i);
         if (slice.elapsed() >= kSliceMs && i + 1 < count) {
-            showNewRows();
             QCoreApplication::processEvents();
             if (!self)
                 return false;
             slice.restart();
         }
     }
-    showNewRows();
     return true;
 }
 
@@ -162,22 +149,22 @@ QString CopyListPage::title() const
 
 int CopyListPage::count() const
 {
-    return model_.count();
+    return model_->count();
 }
 
 QString CopyListPage::entry(int i) const
 {
-    return i >= 0 && i < model_.count() ? model_.at(i).letter : QString();
+    return i >= 0 && i < model_->count() ? model_->at(i).letter : QString();
 }
 
 QString CopyListPage::entryNative(int i) const
 {
-    return i >= 0 && i < model_.count() ? model_.at(i).native : QString();
+    return i >= 0 && i < model_->count() ? model_->at(i).native : QString();
 }
 
 void CopyListPage::resetList()
 {
-    model_.clear();
+    model_->clear();
 }
 
 void CopyListPage::tellRefused(const AddRefusals& refused)
@@ -249,7 +236,7 @@ bool CopyListPage::addFiles(const QStringList& files)
             return false;
         Volumes& volumes = *ctx_.platform->volumes;
         const bool stayed = addInSlices(infos.size(), [&](qsizetype i) {
-            refused.note(model_.add(infos.at(i), files.at(i), volumes), files.at(i));
+            refused.note(model_->add(infos.at(i), files.at(i), volumes), files.at(i));
         });
         if (!stayed)
             return false;
@@ -261,16 +248,16 @@ bool CopyListPage::addFiles(const QStringList& files)
 
 void CopyListPage::EraseFile()
 {
-    const QList<QListWidgetItem*> selected = copyList_->selectedItems();
+    const QModelIndexList selected = copyList_->selectionModel()->selectedRows();
     if (selected.isEmpty()) {
         ctx_.platform->dialogs->message(window_, QStringLiteral("Please select a file!"),
                                         QStringLiteral("Delete file from list - Error!"), Dialogs::Icon::Critical,
                                         Dialogs::Buttons::Ok);
         return;
     }
-    model_.erase(copyList_->row(selected.first()));
+    model_->erase(selected.first().row());
     copyList_->clearSelection();
-    copyList_->setCurrentRow(-1);
+    copyList_->setCurrentIndex({});
 }
 
 void CopyListPage::ClearList()
@@ -330,7 +317,7 @@ bool CopyListPage::addFolder(const QString& folder)
         const QString base = folder.endsWith(QLatin1Char('/')) ? folder : folder + QLatin1Char('/');
         const QList<ListedFile>& files = listing->files;
         const bool stayed = addInSlices(files.size(), [&](qsizetype i) {
-            const CopyListModel::AddResult added = model_.add(base + files.at(i).name, files.at(i).size, volumes);
+            const CopyListModel::AddResult added = model_->add(base + files.at(i).name, files.at(i).size, volumes);
             if (added.outcome != CopyListModel::AddOutcome::Added)
                 refused.note(added, LetterPath::join(letterFolder, files.at(i).name));
         });
@@ -345,7 +332,7 @@ bool CopyListPage::addFolder(const QString& folder)
 
 void CopyListPage::ShowListSummary()
 {
-    model_.updateSummary();
+    model_->updateSummary();
 }
 
 void CopyListPage::setUsage(const Module2::Usage& usage)
@@ -359,6 +346,7 @@ void CopyListPage::setUsage(const Module2::Usage& usage)
 
 void CopyListPage::updateTooltip()
 {
-    const QListWidgetItem* it = copyList_->selectedItems().isEmpty() ? nullptr : copyList_->selectedItems().first();
-    copyList_->setToolTip(plainToolTip(QStringLiteral("Selected file: ") + (it ? it->text() : QString())));
+    const QModelIndexList selected = copyList_->selectionModel()->selectedRows();
+    const QString shown = selected.isEmpty() ? QString() : selected.first().data().toString();
+    copyList_->setToolTip(plainToolTip(QStringLiteral("Selected file: ") + shown));
 }

@@ -1,5 +1,5 @@
 #pragma once
-#include "app/drivewait.h"
+#include "platform/drivewait.h"
 #include "app/links.h"
 #include "devices/module2.h"
 #include "transfer/copylistmodel.h"
@@ -10,7 +10,7 @@
 struct AddRefusals;
 class QGroupBox;
 class QLabel;
-class QListWidget;
+class QListView;
 class QProgressBar;
 class QPushButton;
 
@@ -19,8 +19,8 @@ class QPushButton;
 // (Command16-19), the summary (Label20), the usage display (p1, Label19) and the
 // page's Back (Command12), Next (Command13) and Exit (Command15).
 //
-// The entries, their total and the summary are the page's CopyListModel; List1 shows
-// its rows and Label20 its summary. Label20 is blank until resetList() or the first change.
+// The entries, their total and the summary are the page's CopyListModel; List1 is a
+// view over it and Label20 shows its summary. Label20 is blank until resetList() or the first change.
 // Files and folders dropped on the list are added as Add File and Add from folder add them.
 class CopyListPage : public QFrame {
     Q_OBJECT
@@ -58,13 +58,13 @@ public:
     int count() const;
     QString entry(int i) const;        // letter form, as shown
     QString entryNative(int i) const;  // the file to copy
-    FixedBytes listTotalBytes() const { return model_.totalBytes(); }
-    QString listSizeText() const { return model_.sizeText(); }
+    FixedBytes listTotalBytes() const { return model_->totalBytes(); }
+    QString listSizeText() const { return model_->sizeText(); }
     QString title() const;
     // List1; the copy run selects the entry it copies.
-    QListWidget* list() const { return copyList_; }
+    QListView* list() const { return copyList_; }
     // What the copy run copies.
-    const CopyListModel& model() const { return model_; }
+    const CopyListModel& model() const { return *model_; }
 
 private:
     // What Add File and Add from folder do once the dialog has answered (native paths).
@@ -80,22 +80,21 @@ private:
     DriveWait addWait(const QString& native) const;
     void showDropTarget(bool on);
     void tellRefused(const AddRefusals& refused);
-    // List1 and Label20 follow the model; rows the model gained since are put on List1
-    // by showNewRows().
+    // List1 and Label20 follow the model.
     void showModel();
-    void showNewRows();
     void updateTooltip();
     bool eventFilter(QObject* watched, QEvent* event) override;
 
     AppContext ctx_;
     Config config_;
     QWidget* window_;
-    CopyListModel model_;
+    // A child made after box_: List1 inside it goes first, never outliving its model.
+    CopyListModel* model_ = nullptr;
     QString previousChoice_;  // native; used when keepPreviousChoice
 
     QGroupBox* box_ = nullptr;
     QLabel* heading_ = nullptr;
-    QListWidget* copyList_ = nullptr;  // List1
+    QListView* copyList_ = nullptr;  // List1
     QLabel* summaryLabel_ = nullptr;  // Label20
     QProgressBar* usageBar_ = nullptr;  // p1
     QLabel* usageLabel_ = nullptr;  // Label19

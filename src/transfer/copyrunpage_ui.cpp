@@ -7,7 +7,7 @@
 #include "controls/animation_ui.h"
 #include "controls/artwork_ui.h"
 #include "devices/driveeject_ui.h"
-#include "devices/getdrivepage_ui.h"
+#include "app/pagesize.h"
 #include "transfer/copylistpage_ui.h"
 #include "platform/cursor.h"
 #include "platform/dialogs.h"
@@ -17,7 +17,7 @@
 
 #include <QGroupBox>
 #include <QLabel>
-#include <QListWidget>
+#include <QListView>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTimer>
@@ -42,9 +42,9 @@ CopyRunPage::CopyRunPage(const AppContext& context, Config config, QWidget* wind
 {
     setObjectName(QStringLiteral("Frame7"));
     setAutoFillBackground(true);
-    resize(GetDrivePage::kWidth, GetDrivePage::kHeight);
+    resize(PageSize::kWidth, PageSize::kHeight);
     box_ = new QGroupBox(config_.caption, this);
-    box_->setGeometry(0, 0, GetDrivePage::kWidth, GetDrivePage::kHeight);
+    box_->setGeometry(0, 0, PageSize::kWidth, PageSize::kHeight);
 
     auto* copyPicture = new QLabel(box_);
     copyPicture->setObjectName(QStringLiteral("Image4"));
@@ -172,11 +172,6 @@ void CopyRunPage::start()
     copyAnimation_->Open(programFile(ctx_.platform->programFolder, QStringLiteral("\\Data\\FILECOPY.gif")));
     copyAnimation_->setAutoPlay(true);
     copyAnimation_->setVisible(true);
-    startcopys();
-}
-
-void CopyRunPage::startcopys()
-{
     CopyRunSetup setup;
     setup.view = this;
     setup.window = window_;
@@ -209,9 +204,9 @@ void CopyRunPage::draw()
 {
     frame_->stop();
     lastDraw_.start();
-    QListWidget* list = config_.list->list();
-    if (shown_.row >= 0 && list->currentRow() != shown_.row)
-        list->setCurrentRow(shown_.row);
+    QListView* list = config_.list->list();
+    if (shown_.row >= 0 && list->currentIndex().row() != shown_.row)
+        list->setCurrentIndex(list->model()->index(shown_.row, 0));
     copyingLabel_->setText(shown_.copying);
     currentFileBar_->setValue(shown_.currentBar);
     currentFileLabel_->setText(shown_.currentCaption);

@@ -57,7 +57,6 @@ public:
     // The window shows this page first. Returns when the run has ended (the
     // window may have asked to close meanwhile; the page is then still alive).
     void start();
-    void startcopys();
     void SetPP();
     bool runInProgress() const;
     bool finishEnabled() const;

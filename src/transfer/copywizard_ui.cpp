@@ -3,6 +3,7 @@
 #include "app/accessiblelayer_ui.h"
 
 #include "controls/artwork_ui.h"
+#include "app/pagesize.h"
 #include "devices/getdrivepage_ui.h"
 #include "platform/dialogs.h"
 #include "platform/letterpath.h"
@@ -22,7 +23,7 @@ CopyWizard::CopyWizard(const AppContext& context, QWidget* parent)
 {
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowIcon(artWindowIcon());
-    setFixedSize(GetDrivePage::kWidth + 2 * kMargin, GetDrivePage::kHeight + 2 * kMargin);
+    setFixedSize(PageSize::kWidth + 2 * kMargin, PageSize::kHeight + 2 * kMargin);
 }
 
 void CopyWizard::build(Setup setup, QWidget* destinationPage)
@@ -84,7 +85,7 @@ void CopyWizard::build(Setup setup, QWidget* destinationPage)
     helpButton_->setFlat(true);
     helpButton_->setIcon(QIcon(artHelpButton()));
     helpButton_->setIconSize(QSize(33, 37));
-    helpButton_->setGeometry(kMargin + GetDrivePage::kWidth - 45, kMargin + 6, 37, 41);
+    helpButton_->setGeometry(kMargin + PageSize::kWidth - 45, kMargin + 6, 37, 41);
     connect(helpButton_, &QPushButton::clicked, this, [help = setup.help] { help(); });
 
     // Created bottom to top, so the stacking order is fixed.
@@ -116,11 +117,6 @@ FixedBytes CopyWizard::listTotalBytes() const
 QString CopyWizard::listSizeText() const
 {
     return copyListPage_->listSizeText();
-}
-
-void CopyWizard::startcopys()
-{
-    copyRunPage_->startcopys();
 }
 
 void CopyWizard::SetPP()

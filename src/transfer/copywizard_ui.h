@@ -24,7 +24,6 @@ class CopyWizard : public QWidget {
 public:
     // Prepares the first page, fills the drive list and closes the please-wait window.
     void showcontrol();
-    void startcopys();
     void SetPP();
 
     FixedBytes listTotalBytes() const;

@@ -2,7 +2,7 @@
 
 #include "app/showntext.h"
 #include "platform/letterpath.h"
-#include "transfer/copyrun.h"
+#include "transfer/copyrunview.h"
 
 namespace {
 constexpr int kReportedNames = 5;

@@ -4,7 +4,7 @@
 #include "app/showntext.h"
 
 #include "controls/artwork_ui.h"
-#include "devices/getdrivepage_ui.h"
+#include "app/pagesize.h"
 #include "transfer/listsummary.h"
 #include "platform/dialogs.h"
 #include "platform/platform.h"
@@ -50,9 +50,9 @@ ReviewPage::ReviewPage(const AppContext& context, Config config, QWidget* window
 {
     setObjectName(QStringLiteral("Frame4"));
     setAutoFillBackground(true);
-    resize(GetDrivePage::kWidth, GetDrivePage::kHeight);
+    resize(PageSize::kWidth, PageSize::kHeight);
     box_ = new QGroupBox(config_.caption, this);
-    box_->setGeometry(0, 0, GetDrivePage::kWidth, GetDrivePage::kHeight);
+    box_->setGeometry(0, 0, PageSize::kWidth, PageSize::kHeight);
 
     auto* headingLabel = new QLabel(config_.heading, box_);
     headingLabel->setObjectName(QStringLiteral("Label12"));

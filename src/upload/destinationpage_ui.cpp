@@ -4,7 +4,7 @@
 #include "app/showntext.h"
 
 #include "devices/probe.h"
-#include "devices/getdrivepage_ui.h"
+#include "app/pagesize.h"
 #include "platform/dialogs.h"
 #include "platform/platform.h"
 #include "platform/volumes.h"
@@ -26,12 +26,12 @@ DestinationPage::DestinationPage(const AppContext& context, Config config, QWidg
     : QFrame(window), ctx_(context), config_(std::move(config)), window_(window)
 {
     setObjectName(QStringLiteral("Frame2"));
-    setGeometry(8, 8, GetDrivePage::kWidth, GetDrivePage::kHeight);
+    setGeometry(8, 8, PageSize::kWidth, PageSize::kHeight);
     // An opaque page hides the one it covers.
     setAutoFillBackground(true);
 
     box_ = new QGroupBox(QStringLiteral("Upload Wizard - Select Destination"), this);
-    box_->setGeometry(0, 0, GetDrivePage::kWidth, GetDrivePage::kHeight);
+    box_->setGeometry(0, 0, PageSize::kWidth, PageSize::kHeight);
 
     headingLabel_ = new QLabel(
         QStringLiteral("Select the destination to copy the files from your drive to your computer"), box_);

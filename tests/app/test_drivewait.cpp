@@ -1,4 +1,4 @@
-#include "app/drivewait.h"
+#include "platform/drivewait.h"
 #include "support/fakeplatform.h"
 
 #include <QElapsedTimer>

@@ -1,6 +1,6 @@
 #include "configure/registryread.h"
 #include "devices/pagefixture.h"
-#include "platform/linux/systemregistry_linux.h"
+#include "platform/linux/desktop/systemregistry_linux.h"
 
 namespace {
 const QString kInfoKey = QStringLiteral("SOFTWARE\\Microsoft\\Shared Tools\\MSINFO");

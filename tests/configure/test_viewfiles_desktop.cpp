@@ -1,7 +1,7 @@
 // View Files with the real desktop backend on a desktop that has neither a file
 // manager on its session bus nor a program for folders: the person is told.
 #include "form4fixture.h"
-#include "platform/linux/desktop_gio.h"
+#include "platform/linux/desktop/desktop_gio.h"
 #include "support/privatebus.h"
 
 namespace {

@@ -1,6 +1,6 @@
 #pragma once
-#include "platform/linux/fsrules.h"
-#include "platform/linux/pathbeneath.h"
+#include "platform/linux/volumes/fsrules.h"
+#include "platform/linux/volumes/pathbeneath.h"
 #include "platform/volumes.h"
 
 #include <QDir>

@@ -1,4 +1,4 @@
-#include "platform/linux/callrelay.h"
+#include "platform/linux/copier/callrelay.h"
 
 #include <QCoreApplication>
 #include <QList>

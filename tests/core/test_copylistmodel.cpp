@@ -2,6 +2,7 @@
 #include "transfer/addrefusals.h"
 #include "transfer/copylistmodel.h"
 
+#include <QAbstractItemModelTester>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -23,11 +24,13 @@ protected:
         ASSERT_TRUE(tmp.isValid());
         QDir(tmp.path()).mkpath(QStringLiteral("pc"));
         QDir(tmp.path()).mkpath(QStringLiteral("stick"));
-        QObject::connect(&model, &CopyListModel::added,
-                         [this](int row) { heard << QStringLiteral("added %1").arg(row); });
-        QObject::connect(&model, &CopyListModel::erased,
-                         [this](int row) { heard << QStringLiteral("erased %1").arg(row); });
-        QObject::connect(&model, &CopyListModel::cleared, [this] { heard << QStringLiteral("cleared"); });
+        QObject::connect(&model, &CopyListModel::rowsInserted, [this](const QModelIndex&, int first, int last) {
+            heard << QStringLiteral("added %1").arg(first) + (last != first ? QStringLiteral("-%1").arg(last) : QString());
+        });
+        QObject::connect(&model, &CopyListModel::rowsRemoved, [this](const QModelIndex&, int first, int last) {
+            heard << QStringLiteral("erased %1").arg(first) + (last != first ? QStringLiteral("-%1").arg(last) : QString());
+        });
+        QObject::connect(&model, &CopyListModel::modelReset, [this] { heard << QStringLiteral("cleared"); });
         QObject::connect(&model, &CopyListModel::summaryChanged, [this](const QString& s) { heard << s; });
     }
 
@@ -160,6 +163,34 @@ TEST_F(CopyListModelTest, ClearLeavesNoFilesAndNoSizeText)
     // An update with nothing listed counts the nothing.
     model.updateSummary();
     EXPECT_EQ(model.summaryText(), QStringLiteral("0 files - 0 Bytes"));
+}
+
+// A view over the model sees one row per entry, its letter form as it may be shown;
+// the entry itself keeps the name as it is.
+TEST_F(CopyListModelTest, AViewSeesEachEntryAsItMayBeShown)
+{
+    QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::Fatal);
+    const QString plain = file(QStringLiteral("pc/a.mp3"), 1);
+    const QString odd = file(QStringLiteral("pc/b\nc\u202Ed.mp3"), 2);
+    const QString oddShown = letter(tmp.filePath(QStringLiteral("pc"))) + QStringLiteral("\\b<U+000A>c<U+202E>d.mp3");
+    for (const QString& f : {plain, odd, plain})
+        add(f);
+    const auto rows = [this] {
+        QStringList out;
+        for (int r = 0; r < model.rowCount(); ++r)
+            out << model.index(r).data().toString();
+        return out;
+    };
+    EXPECT_EQ(rows(), (QStringList{letter(plain), oddShown, letter(plain)}));
+    EXPECT_EQ(model.at(1).letter, letter(odd));
+    EXPECT_FALSE(model.index(3).isValid());
+
+    ASSERT_TRUE(model.erase(0));
+    EXPECT_EQ(rows(), (QStringList{oddShown, letter(plain)}));
+    model.clear();
+    EXPECT_EQ(model.rowCount(), 0);
+    add(odd);
+    EXPECT_EQ(rows(), QStringList{oddShown});
 }
 
 TEST_F(CopyListModelTest, SizesPastFourGibibytesCountWhole)

@@ -1,7 +1,7 @@
-#include "platform/linux/blockprobe.h"
-#include "platform/linux/drivemap.h"
-#include "platform/linux/linuxvolumes.h"
-#include "platform/linux/mounttable.h"
+#include "platform/linux/volumes/blockprobe.h"
+#include "platform/linux/volumes/drivemap.h"
+#include "platform/linux/volumes/linuxvolumes.h"
+#include "platform/linux/volumes/mounttable.h"
 #include "systree.h"
 
 #include <QSet>

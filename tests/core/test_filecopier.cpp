@@ -1,4 +1,4 @@
-#include "platform/linux/filecopier_linux.h"
+#include "platform/linux/copier/filecopier_linux.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -1,4 +1,4 @@
-#include "platform/linux/fsrules.h"
+#include "platform/linux/volumes/fsrules.h"
 
 #include <gtest/gtest.h>
 

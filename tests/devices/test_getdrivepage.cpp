@@ -1,7 +1,7 @@
 #include "devices/probe.h"
 #include "devices/getdrivepage_ui.h"
 #include "devices/pagefixture.h"
-#include "platform/linux/filecopier_linux.h"
+#include "platform/linux/copier/filecopier_linux.h"
 
 #include <QComboBox>
 #include <QFrame>

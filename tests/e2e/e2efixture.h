@@ -4,10 +4,10 @@
 // pointer, the music and the network are stand-ins.
 #include <utility>
 #include "controls/folderlist_ui.h"
-#include "platform/linux/filecopier_linux.h"
-#include "platform/linux/linuxformatter.h"
-#include "platform/linux/linuxvolumes.h"
-#include "platform/linux/systemregistry_linux.h"
+#include "platform/linux/copier/filecopier_linux.h"
+#include "platform/linux/volumes/linuxformatter.h"
+#include "platform/linux/volumes/linuxvolumes.h"
+#include "platform/linux/desktop/systemregistry_linux.h"
 #include "shell/frmsplash1_ui.h"
 #include "support/fakeplatform.h"
 #include "support/loopimage.h"

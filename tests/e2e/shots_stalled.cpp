@@ -2,7 +2,7 @@
 // the program waits on it, once it is found not ready, and with the other stick taken.
 // Runs only as root when KORVANE_SHOTS names a folder: xvfb-run -a <binary> with
 // QT_QPA_PLATFORM=xcb KORVANE_SHOTS=/some/folder.
-#include "app/drivewait.h"
+#include "platform/drivewait.h"
 #include "download/form1_ui.h"
 #include "e2efixture.h"
 

@@ -4,6 +4,7 @@
 #include "download/form1_ui.h"
 #include "upload/form3_ui.h"
 #include "e2efixture.h"
+#include "support/listrows.h"
 
 #include <QScopeGuard>
 #include <fcntl.h>
@@ -20,14 +21,6 @@ bool isLink(const QString& path)
 {
     struct stat st {};
     return ::lstat(QFile::encodeName(path).constData(), &st) == 0 && S_ISLNK(st.st_mode);
-}
-
-QStringList rowsOf(QListWidget* list)
-{
-    QStringList rows;
-    for (int r = 0; list && r < list->count(); ++r)
-        rows << list->item(r)->text();
-    return rows;
 }
 
 const QString kFolderOff = QStringLiteral("The destination folder lies outside the drive (through a link or another drive).");
@@ -212,7 +205,7 @@ TEST(HostileSticks, UploadRefusesFilesThatLeadOffTheStick)
     ASSERT_EQ(root.size(), 3);
     QPointer<Form3> up = uploadToCopyList(prog, root, destination);
     ASSERT_TRUE(up);
-    auto* list = part<QListWidget>(up, "List1");
+    auto* list = part<QListView>(up, "List1");
 
     // Add from folder leaves the link out and names it.
     prog.dialogs.expectBrowseFolder(mp);
@@ -226,7 +219,7 @@ TEST(HostileSticks, UploadRefusesFilesThatLeadOffTheStick)
     prog.dialogs.expectMessage(kLeadOffHead + QLatin1Char('\n') + root + QStringLiteral("Linked\\key.txt"),
                                QStringLiteral("Error"), Icon::Exclamation, Buttons::Ok, Answer::Ok);
     press(up, "Command16");
-    EXPECT_EQ(list->count(), 2);
+    EXPECT_EQ(rowCount(list), 2);
 
     // A listed file swapped for a link before the copy is not followed.
     ASSERT_TRUE(QFile::remove(mp + QStringLiteral("/song.mp3")));
@@ -294,7 +287,7 @@ TEST(HostileSticks, NamesAndTheLabelShowAsThemselves)
     QStringList shown;
     for (const Name& n : names)
         shown << root + n.listed;
-    EXPECT_EQ(rowsOf(part<QListWidget>(up, "List1")), shown) << "one row each, every control visible";
+    EXPECT_EQ(rowsOf(part<QListView>(up, "List1")), shown) << "one row each, every control visible";
     EXPECT_EQ(textOf(up, "Label20"), QStringLiteral("4 files - 12 KB"));
 
     press(up, "Command13");

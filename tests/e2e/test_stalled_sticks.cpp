@@ -3,6 +3,7 @@
 #include "configure/form4_ui.h"
 #include "download/form1_ui.h"
 #include "e2efixture.h"
+#include "support/listrows.h"
 #include "upload/form3_ui.h"
 
 #include <QElapsedTimer>
@@ -210,7 +211,7 @@ TEST(StalledSticks, TheUploadListAddsNothingFromAStalledStickAndTheWindowRuns)
     press(up, "Command5");
     press(up, "Command7");
     ASSERT_EQ(pageOf(up.data()), QStringLiteral("Frame3"));
-    auto* list = part<QListWidget>(up, "List1");
+    auto* list = part<QListView>(up, "List1");
 
     StalledStick stall(img);
     ASSERT_TRUE(stall.stalled());
@@ -219,14 +220,14 @@ TEST(StalledSticks, TheUploadListAddsNothingFromAStalledStickAndTheWindowRuns)
     press(up, "Command16");
     pulse.stop();
     expectWindowRanWhileWaiting(pulse);
-    EXPECT_EQ(list->count(), 0) << "nothing read from a silent stick is listed";
+    EXPECT_EQ(rowCount(list), 0) << "nothing read from a silent stick is listed";
     // A folder of the same stick is not waited for again while it owes the answer.
     prog.dialogs.expectBrowseFolder(onStick + QStringLiteral("Album"));
     QElapsedTimer folder;
     folder.start();
     press(up, "Command19");
     EXPECT_LT(folder.elapsed(), 1000);
-    EXPECT_EQ(list->count(), 0);
+    EXPECT_EQ(rowCount(list), 0);
     EXPECT_EQ(pageOf(up.data()), QStringLiteral("Frame3"));
 
     // Once the stick answers again, the same adds list its files.
@@ -235,14 +236,14 @@ TEST(StalledSticks, TheUploadListAddsNothingFromAStalledStickAndTheWindowRuns)
         [&] {
             prog.dialogs.expectOpenFiles({onStick + QStringLiteral("song.mp3")});
             press(up, "Command16");
-            return list->count() > 0;
+            return rowCount(list) > 0;
         },
         10000));
-    EXPECT_EQ(list->count(), 1);
-    EXPECT_EQ(list->item(0)->text(), root + QStringLiteral("song.mp3"));
+    EXPECT_EQ(rowCount(list), 1);
+    EXPECT_EQ(rowText(list, 0), root + QStringLiteral("song.mp3"));
     prog.dialogs.expectBrowseFolder(onStick + QStringLiteral("Album"));
     press(up, "Command19");
-    EXPECT_EQ(list->count(), 3);
+    EXPECT_EQ(rowCount(list), 3);
 
     prog.dialogs.expectMessage(QStringLiteral("Exit Upload Wizard?"), QStringLiteral("Exit?"), Icon::Question,
                                Buttons::YesNo, Answer::Yes);

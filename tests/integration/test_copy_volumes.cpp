@@ -1,6 +1,6 @@
 // The file copier on real file systems, on loop devices this test makes and removes.
-#include "platform/linux/filecopier_linux.h"
-#include "platform/linux/filecopier_linux_fs.h"
+#include "platform/linux/copier/filecopier_linux.h"
+#include "platform/linux/copier/filecopier_linux_fs.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,8 +1,8 @@
 // The copy run, with the real copier and drive map, on sticks whose power is cut at many
 // points: after the run reports completion every file is on the stick, byte for byte; at
 // any other moment no name the user sees holds anything but a whole file.
-#include "platform/linux/filecopier_linux.h"
-#include "platform/linux/linuxvolumes.h"
+#include "platform/linux/copier/filecopier_linux.h"
+#include "platform/linux/volumes/linuxvolumes.h"
 #include "support/headlessrun.h"
 #include "support/powercutstick.h"
 #include "transfer/copyrun.h"

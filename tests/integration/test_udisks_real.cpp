@@ -3,9 +3,9 @@
 #include "support/realdiskservice.h"
 
 #include "devices/module2.h"
-#include "platform/linux/blockprobe.h"
-#include "platform/linux/linuxformatter.h"
-#include "platform/linux/linuxvolumes.h"
+#include "platform/linux/volumes/blockprobe.h"
+#include "platform/linux/volumes/linuxformatter.h"
+#include "platform/linux/volumes/linuxvolumes.h"
 #include "support/fakedialogs.h"
 
 #include <QScopeGuard>

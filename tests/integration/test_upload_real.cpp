@@ -1,8 +1,8 @@
 // The upload wizard end to end on a real exFAT stick that this test makes and removes.
 #include "../devices/pagefixture.h"
 #include "support/loopimage.h"
-#include "platform/linux/filecopier_linux.h"
-#include "platform/linux/linuxvolumes.h"
+#include "platform/linux/copier/filecopier_linux.h"
+#include "platform/linux/volumes/linuxvolumes.h"
 #include "upload/form3_ui.h"
 
 #include <QComboBox>

@@ -1,9 +1,11 @@
 #include "loadfixture.h"
 
 #include "download/form1_ui.h"
-#include "platform/linux/filecopier_linux.h"
+#include "platform/linux/copier/filecopier_linux.h"
+#include "support/listrows.h"
 
 #include <QLabel>
+#include <QListView>
 #include <QPointer>
 
 namespace {
@@ -30,7 +32,7 @@ protected:
     }
     QString page() const { return form && form->currentPage() ? form->currentPage()->objectName() : QString(); }
     QString text(const char* name) const { return w<QLabel>(form, name)->text(); }
-    QListWidget* list() const { return w<QListWidget>(form, "List1"); }
+    QListView* list() const { return w<QListView>(form, "List1"); }
     void addFromFolder(const QString& folder)
     {
         fp.dialogs.expectBrowseFolder(folder);
@@ -49,18 +51,18 @@ TEST_F(LoadCopyListTest, ThirtyThousandFilesFromOneFolderTwiceThenCleared)
     makeFiles(many, QStringLiteral(".hidden"), 1, 1);
 
     addFromFolder(many);
-    ASSERT_EQ(list()->count(), 30000);
+    ASSERT_EQ(rowCount(list()), 30000);
     EXPECT_EQ(text("Label20"), QStringLiteral("30000 files - 29 KB"));
     EXPECT_EQ(form->listTotalBytes(), toFixed(30000));
-    EXPECT_EQ(list()->item(0)->text(), fp.volumes.toLetter(many + QStringLiteral("/f00000.bin")));
-    EXPECT_EQ(list()->item(12345)->text(), fp.volumes.toLetter(many + QStringLiteral("/f12345.bin")));
-    EXPECT_EQ(list()->item(29999)->text(), fp.volumes.toLetter(many + QStringLiteral("/f29999.bin")));
+    EXPECT_EQ(rowText(list(), 0), fp.volumes.toLetter(many + QStringLiteral("/f00000.bin")));
+    EXPECT_EQ(rowText(list(), 12345), fp.volumes.toLetter(many + QStringLiteral("/f12345.bin")));
+    EXPECT_EQ(rowText(list(), 29999), fp.volumes.toLetter(many + QStringLiteral("/f29999.bin")));
 
     // A second time appends the folder again, as the list takes repeats.
     addFromFolder(many);
-    ASSERT_EQ(list()->count(), 60000);
+    ASSERT_EQ(rowCount(list()), 60000);
     EXPECT_EQ(text("Label20"), QStringLiteral("60000 files - 59 KB"));
-    EXPECT_EQ(list()->item(30000)->text(), list()->item(0)->text());
+    EXPECT_EQ(rowText(list(), 30000), rowText(list(), 0));
 
     click(form, "Command13");
     EXPECT_EQ(page(), QStringLiteral("Frame4"));
@@ -70,7 +72,7 @@ TEST_F(LoadCopyListTest, ThirtyThousandFilesFromOneFolderTwiceThenCleared)
     fp.dialogs.expectMessage(QStringLiteral("Remove all added files from list?"), QStringLiteral("Question"),
                              Icon::Question, Buttons::YesNo, Answer::Yes);
     click(form, "Command18");
-    EXPECT_EQ(list()->count(), 0);
+    EXPECT_EQ(rowCount(list()), 0);
     EXPECT_EQ(text("Label20"), QStringLiteral("No files"));
     EXPECT_EQ(form->listTotalBytes(), 0);
 }
@@ -84,7 +86,7 @@ TEST_F(LoadCopyListTest, TwoThousandFilesCopiedByTheRealCopier)
     const QString source = pc + QStringLiteral("/small");
     makeFiles(source, QStringLiteral("s"), 2000, 64);
     addFromFolder(source);
-    ASSERT_EQ(list()->count(), 2000);
+    ASSERT_EQ(rowCount(list()), 2000);
     click(form, "Command13");
     ASSERT_EQ(page(), QStringLiteral("Frame4"));
 
@@ -94,7 +96,7 @@ TEST_F(LoadCopyListTest, TwoThousandFilesCopiedByTheRealCopier)
     EXPECT_EQ(text("Label23"), QStringLiteral("File copy complete!"));
     EXPECT_EQ(text("Label22"), QStringLiteral("Overall progress: 100% Complete"));
     EXPECT_TRUE(w<QPushButton>(form, "Command9")->isEnabled());
-    EXPECT_EQ(list()->currentRow(), 1999);
+    EXPECT_EQ(currentRow(list()), 1999);
     EXPECT_TRUE(fp.dialogs.shownMessages.isEmpty()) << "no copy error";
 
     const QStringList copied = filesIn(stick);

@@ -1,5 +1,5 @@
-#include "platform/linux/desktop_gio.h"
-#include "platform/linux/loadedmodules.h"
+#include "platform/linux/desktop/desktop_gio.h"
+#include "platform/linux/modules/loadedmodules.h"
 #include "support/privatebus.h"
 
 #include <QDir>

@@ -1,4 +1,4 @@
-#include "platform/linux/instanceguard_lockfile.h"
+#include "platform/linux/desktop/instanceguard_lockfile.h"
 
 #include <QCoreApplication>
 #include <QFile>

@@ -1,4 +1,4 @@
-#include "platform/linux/loadedmodules.h"
+#include "platform/linux/modules/loadedmodules.h"
 #include "platform/qt/qtmusicplayer.h"
 
 #include <QElapsedTimer>

@@ -1,9 +1,10 @@
 #pragma once
 #include "devices/pagefixture.h"
+#include "support/listrows.h"
 
 #include <QApplication>
 #include <QLabel>
-#include <QListWidget>
+#include <QListView>
 #include <QDropEvent>
 #include <QMimeData>
 #include <QPointer>
@@ -90,14 +91,8 @@ protected:
         QWidget* c = form->currentPage();
         return c ? c->objectName() : QString();
     }
-    QListWidget* list() const { return w<QListWidget>("List1"); }
-    QStringList entries() const
-    {
-        QStringList out;
-        for (int i = 0; i < list()->count(); ++i)
-            out << list()->item(i)->text();
-        return out;
-    }
+    QListView* list() const { return w<QListView>("List1"); }
+    QStringList entries() const { return rowsOf(list()); }
     void addFiles(const QStringList& natives)
     {
         fp.dialogs.expectOpenFiles(natives);

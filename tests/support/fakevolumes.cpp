@@ -1,7 +1,7 @@
 #include "support/fakevolumes.h"
 
-#include "platform/linux/fsrules.h"
-#include "platform/linux/pathbeneath.h"
+#include "platform/linux/volumes/fsrules.h"
+#include "platform/linux/volumes/pathbeneath.h"
 
 #include <QDir>
 #include <QThread>

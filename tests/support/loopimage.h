@@ -1,5 +1,5 @@
 #pragma once
-#include "platform/linux/mounttool.h"
+#include "platform/linux/volumes/mounttool.h"
 
 #include <QCoreApplication>
 #include <QDir>

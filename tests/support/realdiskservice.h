@@ -7,7 +7,7 @@
 // into a mount namespace of its own before main() runs, so that the exFAT mount
 // helper the service looks for (mount.exfat, a link to mount.exfat-fuse) and every
 // mount the tests or the service make stay invisible to the rest of the machine.
-#include "platform/linux/udisksclient.h"
+#include "platform/linux/volumes/udisksclient.h"
 #include "support/loopimage.h"
 
 #include <QDBusConnection>

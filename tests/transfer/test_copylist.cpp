@@ -1,5 +1,6 @@
 #include "download/wizardfixture.h"
 
+#include "support/accessibletree.h"
 #include "transfer/copylistpage_ui.h"
 
 #include <QMimeData>
@@ -101,14 +102,14 @@ TEST_F(CopyListTest, JoinsAtARootSameFileTwiceAndEraseSubtractsWhatWasCounted)
 
     // The file grows after it was listed, then vanishes: the total never drifts.
     writeFile(root + QStringLiteral("/a.mp3"), QByteArray(5000, 'a'));
-    list()->setCurrentRow(0);
+    setCurrentRow(list(), 0);
     click("Command17");
     EXPECT_EQ(form->listTotalBytes(), toFixed(300));
     QFile::remove(root + QStringLiteral("/a.mp3"));
-    list()->setCurrentRow(1);
+    setCurrentRow(list(), 1);
     click("Command17");
     EXPECT_EQ(form->listTotalBytes(), toFixed(200));
-    list()->setCurrentRow(0);
+    setCurrentRow(list(), 0);
     click("Command17");
     EXPECT_EQ(form->listTotalBytes(), 0);
     EXPECT_EQ(text("Label20"), QStringLiteral("0 files - 0 Bytes"));
@@ -246,7 +247,7 @@ TEST_F(CopyListTest, ALongAddShowsTheListSoFarEveryFewFilesUnderTheBusyPointerAn
         QList<Pass> passes;
         QTimer beat;
         QObject::connect(&beat, &QTimer::timeout, [&] {
-            const int rows = list()->count();
+            const int rows = rowCount(list());
             passes << Pass{rows, entries() == letters.mid(0, rows), rows == w<CopyListPage>("Frame3")->count(),
                            fp.cursor.current};
         });
@@ -345,16 +346,16 @@ TEST_F(CopyListTest, ManyFilesAtOnceAreAllAcceptedPastTheOldLimits)
     for (int round = 0; round < 83; ++round)
         all += files;
     addFiles(all);
-    EXPECT_EQ(list()->count(), 33200);
+    EXPECT_EQ(rowCount(list()), 33200);
     EXPECT_EQ(text("Label20"), QStringLiteral("33200 files - 32 KB"));
-    EXPECT_EQ(list()->item(32767)->text(), letter(files[32767 % 400]));
+    EXPECT_EQ(rowText(list(), 32767), letter(files[32767 % 400]));
 }
 
 TEST_F(CopyListTest, TooltipNamesTheSelectedFile)
 {
     const QString a = source(QStringLiteral("a.mp3"));
     addFiles({a});
-    QTest::mouseClick(list()->viewport(), Qt::LeftButton, {}, list()->visualItemRect(list()->item(0)).center());
+    QTest::mouseClick(list()->viewport(), Qt::LeftButton, {}, rowCentre(list(), 0));
     EXPECT_EQ(list()->toolTip(), QStringLiteral("Selected file: ") + letter(a));
 }
 
@@ -431,6 +432,21 @@ TEST_F(CopyListTest, ADropWhileAFolderIsBeingAddedIsNotTaken)
     EXPECT_FALSE(entries().contains(letter(late)));
 }
 
+// A screen reader reads each row of the list by the text it shows.
+TEST_F(CopyListTest, AScreenReaderReadsTheRowsAsTheyShow)
+{
+    const QString plain = source(QStringLiteral("a.mp3"));
+    const QString odd = source(QStringLiteral("b\nc.mp3"));
+    addFiles({plain, odd, plain});
+    QAccessibleInterface* copyList = accessibleOf(form, "List1");
+    ASSERT_NE(copyList, nullptr);
+    EXPECT_EQ(copyList->text(QAccessible::Name), QStringLiteral("Copy List"));
+    QStringList read;
+    for (int i = 0; i < copyList->childCount(); ++i)
+        read << copyList->child(i)->text(QAccessible::Name);
+    EXPECT_EQ(read, (QStringList{letter(plain), letter(pc) + QStringLiteral("\\b<U+000A>c.mp3"), letter(plain)}));
+}
+
 TEST_F(CopyListTest, NamesThatWouldPassForOthersShowWhatTheyHold)
 {
     struct Case {
@@ -456,7 +472,7 @@ TEST_F(CopyListTest, NamesThatWouldPassForOthersShowWhatTheyHold)
         EXPECT_EQ(page->entryNative(i), natives[i]);
         // The tooltip shows the row's text as it is, markup included; Qt reads a tooltip
         // that looks like markup as markup.
-        QTest::mouseClick(list()->viewport(), Qt::LeftButton, {}, list()->visualItemRect(list()->item(i)).center());
+        QTest::mouseClick(list()->viewport(), Qt::LeftButton, {}, rowCentre(list(), i));
         const QString tip = list()->toolTip();
         EXPECT_EQ(Qt::mightBeRichText(tip) ? QTextDocumentFragment::fromHtml(tip).toPlainText() : tip,
                   QStringLiteral("Selected file: ") + shown[i]);

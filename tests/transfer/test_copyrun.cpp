@@ -77,7 +77,7 @@ TEST_F(CopyRunTest, ThreeFilesCountUpAndComplete)
     EXPECT_EQ(w<QPushButton>("Command5")->text(), QStringLiteral("Recopy"));
     EXPECT_EQ(w<QPushButton>("Command5")->toolTip(), QStringLiteral("Click to recopy your files"));
     EXPECT_EQ(w<QPushButton>("Command14")->toolTip(), QStringLiteral("Click to finish the download wizard"));
-    EXPECT_EQ(list()->currentRow(), 2);
+    EXPECT_EQ(currentRow(list()), 2);
 
     // The source folders are not recreated in the destination.
     const QString dest = QDir(stick).filePath(QStringLiteral("Dest"));
@@ -290,7 +290,7 @@ TEST_F(CopyRunTest, ManySmallFilesAreDrawnAtMostOnceAFrameAndEndExact)
                                  + QStringLiteral(": The drive is full."),
                              QStringLiteral("28"), Icon::Critical, Buttons::Ok, Answer::Ok);
     int moves = 0;
-    QObject::connect(list(), &QListWidget::currentRowChanged, list(), [&] { ++moves; });
+    QObject::connect(list()->selectionModel(), &QItemSelectionModel::currentRowChanged, list(), [&] { ++moves; });
     const qsizetype pointersBefore = fp.cursor.history.size();
     QElapsedTimer clock;
     clock.start();
@@ -301,7 +301,7 @@ TEST_F(CopyRunTest, ManySmallFilesAreDrawnAtMostOnceAFrameAndEndExact)
     EXPECT_LE(moves, frames) << "over " << clock.elapsed() << " ms";
     EXPECT_LE(fp.cursor.history.size() - pointersBefore, 2 * frames);
     ASSERT_EQ(copier.calls.size(), kFiles) << "every file had its turn";
-    EXPECT_EQ(list()->currentRow(), kFiles - 1);
+    EXPECT_EQ(currentRow(list()), kFiles - 1);
     EXPECT_EQ(text("Label23"), QStringLiteral("1 of 300 files was not copied."));
     EXPECT_EQ(text("Label22"), QStringLiteral("Overall progress: 299 of 300 files copied"));
     EXPECT_EQ(bar("p2")->value(), 299);

@@ -91,7 +91,7 @@ TEST_F(ReviewTest, FitRuleAtEqualOneByteOverAndAfterRemovingFiles)
     EXPECT_EQ(page(), QStringLiteral("Frame4"));
 
     click("Command24");
-    list()->setCurrentRow(1);
+    setCurrentRow(list(), 1);
     click("Command17");
     addFiles({source(QStringLiteral("c.bin"), QByteArray(4096, 'c'))});
     ASSERT_EQ(form->listTotalBytes(), toFixed(8096));
@@ -169,14 +169,14 @@ TEST_F(ReviewTest, FilesTooLargeForFat32AreToldBeforeCopying)
     EXPECT_EQ(review()->tooLarge(), 2);
 
     click("Command24");
-    list()->setCurrentRow(3);
+    setCurrentRow(list(), 3);
     click("Command17");
     click("Command13");
     EXPECT_TRUE(notice()->isVisible());
     EXPECT_EQ(notice()->text(), QStringLiteral("1 file is 4 GB or larger: a FAT32 drive cannot hold it, so it will not be copied."));
 
     click("Command24");
-    list()->setCurrentRow(0);
+    setCurrentRow(list(), 0);
     click("Command17");
     click("Command13");
     EXPECT_FALSE(notice()->isVisible()) << "4 GiB less one byte fits";

@@ -149,7 +149,7 @@ TEST_F(UploadTest, ReviewFitsTheListAgainstTheDestinationsFreeSpace)
 
     // Exactly the free space fits.
     click("Command24");
-    w<QListWidget>("List1")->setCurrentRow(2);
+    setCurrentRow(list(), 2);
     click("Command17");
     click("Command13");
     ASSERT_EQ(page(), QStringLiteral("Frame4"));

@@ -1,4 +1,4 @@
-#include "platform/linux/desktop_gio.h"
+#include "platform/linux/desktop/desktop_gio.h"
 
 #include <QtGlobal>
 
