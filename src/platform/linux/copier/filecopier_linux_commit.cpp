@@ -31,8 +31,6 @@ constexpr uint64_t kMeasuredBatch = uint64_t(512) << 10;  // smaller spans time 
 constexpr uint64_t kOwnFlush = uint64_t(256) << 10;
 // Longest a commit waits for more small files: a small part of the second a file may wait.
 constexpr auto kGather = std::chrono::milliseconds(100);
-// How far one span of commits may raise the budget.
-constexpr double kMostGrowth = 8.0;
 // A span of commits back to back is timed afresh after this long, so the pace follows the drive.
 constexpr auto kLongestSpan = std::chrono::seconds(2);
 
@@ -66,7 +64,7 @@ uint64_t budgetFor(uint64_t budget, uint64_t bytes, double seconds, bool direct)
 {
     double paced = kLeadSeconds * double(bytes) / seconds;
     if (!direct)
-        paced = std::min(paced, kMostGrowth * double(budget));
+        paced = std::min(paced, 2.0 * double(budget));
     return uint64_t(std::clamp(paced, double(kLeastBudget), double(kMostBudget)));
 }
 
