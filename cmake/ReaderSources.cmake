@@ -1,5 +1,6 @@
 # The readers of outside data: Config.ini, Path.ini, the update check's answer, the
-# mount table, the drive map and volume labels. They need Qt Core and libblkid only.
+# mount table, the drive map (with the letter paths it reads) and volume labels. They
+# need Qt Core and libblkid only.
 # The main build compiles them as korvane_readers, beneath korvane_core, so a reader
 # that starts to need more fails the ordinary build; the fuzz project (fuzz/) builds
 # its targets from this list alone. A reader that moves or is added is listed here.
@@ -12,6 +13,7 @@ set(KORVANE_READER_SOURCES
   ${_kv_src}/upload/pathini.cpp
   ${_kv_src}/platform/linux/volumes/mounttable.cpp
   ${_kv_src}/platform/linux/volumes/drivemap.cpp
+  ${_kv_src}/platform/letterpath.cpp
   ${_kv_src}/platform/linux/volumes/blockprobe.cpp)
 
 # kv_reader_library(name): the readers as a static library, with what they need.
