@@ -15,7 +15,7 @@
 #include "transfer/copylistpage_ui.h"
 #include "transfer/copyrunpage_ui.h"
 #include "transfer/filelisting.h"
-#include "platform/linuxplatform_ui.h"
+#include "platform/systemplatform_ui.h"
 #include "platform/volumes.h"
 
 #include <QAccessible>
@@ -182,7 +182,7 @@ int main(int argc, char** argv)
     QDir().mkpath(dest);
     const double peakBefore = peakMiB();
 
-    LinuxPlatform services(QStringLiteral(KORVANE_PROGRAM_DIR));
+    SystemPlatform services(QStringLiteral(KORVANE_PROGRAM_DIR));
     Platform& platform = services.platform();
     BenchDialogs dialogs;
     platform.dialogs = &dialogs;

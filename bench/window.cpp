@@ -34,7 +34,7 @@
 #include "benchsupport.h"
 #include "gapcauses.h"
 #include "download/form1_ui.h"
-#include "platform/linuxplatform_ui.h"
+#include "platform/systemplatform_ui.h"
 #include "platform/volumes.h"
 #include "support/loopimage.h"
 
@@ -615,7 +615,7 @@ int main(int argc, char** argv)
     int status = 0;
     try {
         // Built after the sticks are in, as the program is started with them plugged in.
-        LinuxPlatform services(QStringLiteral(KORVANE_PROGRAM_DIR));
+        SystemPlatform services(QStringLiteral(KORVANE_PROGRAM_DIR));
         Platform& platform = services.platform();
         BenchDialogs dialogs;
         platform.dialogs = &dialogs;

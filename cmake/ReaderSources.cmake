@@ -15,10 +15,17 @@ set(KORVANE_READER_SOURCES
   ${_kv_src}/platform/linux/volumes/drivemap.cpp
   ${_kv_src}/platform/letterpath.cpp
   ${_kv_src}/platform/linux/volumes/blockprobe.cpp)
+# Windows asks the system for its drives: the Linux readers have nothing to read there.
+if(WIN32)
+  list(FILTER KORVANE_READER_SOURCES EXCLUDE REGEX "/platform/linux/")
+endif()
 
 # kv_reader_library(name): the readers as a static library, with what they need.
 function(kv_reader_library name)
   add_library(${name} STATIC ${KORVANE_READER_SOURCES})
   target_include_directories(${name} PUBLIC ${_kv_src})
-  target_link_libraries(${name} PUBLIC Qt6::Core PkgConfig::BLKID)
+  target_link_libraries(${name} PUBLIC Qt6::Core)
+  if(NOT WIN32)
+    target_link_libraries(${name} PUBLIC PkgConfig::BLKID)
+  endif()
 endfunction()

@@ -1,5 +1,5 @@
 #include "app/programpaths.h"
-#include "platform/linuxplatform_ui.h"
+#include "platform/systemplatform_ui.h"
 #include "shell/appidentity_ui.h"
 #include "shell/frmsplash1_ui.h"
 #include "shell/startupprobe_ui.h"
@@ -24,7 +24,7 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     setApplicationIdentity();
     const QString folder = QCoreApplication::applicationDirPath();
-    LinuxPlatform services(folder);
+    SystemPlatform services(folder);
     // Installed where it cannot write (from a package): each person's files go to their own folder.
     services.platform().userFolder =
         userFolderFor(folder, canWriteBeside(folder),

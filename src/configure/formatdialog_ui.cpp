@@ -5,7 +5,7 @@
 #include "devices/module2.h"
 #include "platform/cursor.h"
 #include "platform/dialogs.h"
-#include "platform/linux/volumes/fsrules.h"
+#include "platform/fsrules.h"
 #include "platform/platform.h"
 #include "platform/volumes.h"
 

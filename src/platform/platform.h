@@ -12,7 +12,7 @@ class Network;
 class SystemRegistry;
 class Volumes;
 
-// The services of the operating system, built once as a whole set (LinuxPlatform, or a
+// The services of the operating system, built once as a whole set (SystemPlatform, or a
 // test's FakePlatform) and handed to every window. Nothing above this seam talks to the
 // system directly. Every pointer is set: code above the seam never checks for a missing service.
 struct Platform {

@@ -1,20 +1,17 @@
 #include "shell/startupprobe_ui.h"
+#include "platform/peakmemory.h"
 
 #include <QCoreApplication>
 #include <QEvent>
 #include <QFile>
 #include <QTimer>
 #include <QWidget>
-
-#include <sys/resource.h>
-#include <time.h>
+#include <chrono>
 
 namespace {
 long peakKiB()
 {
-    struct rusage ru {};
-    getrusage(RUSAGE_SELF, &ru);
-    return ru.ru_maxrss;
+    return peakMemoryKiB();
 }
 
 class FirstPaint : public QObject {
@@ -27,9 +24,9 @@ protected:
         if (e->type() != QEvent::Paint || done_)
             return false;
         done_ = true;
-        timespec ts {};
-        clock_gettime(CLOCK_REALTIME, &ts);
-        const long long ns = ts.tv_sec * 1000000000LL + ts.tv_nsec;
+        const long long ns = std::chrono::duration_cast<std::chrono::nanoseconds>(
+                                 std::chrono::system_clock::now().time_since_epoch())
+                                 .count();
         write(QStringLiteral("first_paint_ns %1\npeak_kib_at_paint %2\n").arg(ns).arg(peakKiB()));
         const int quitMs = qEnvironmentVariableIntValue("KORVANE_STARTUP_PROBE_QUIT_MS");
         if (quitMs > 0) {

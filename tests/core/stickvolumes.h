@@ -1,5 +1,5 @@
 #pragma once
-#include "platform/linux/volumes/fsrules.h"
+#include "platform/fsrules.h"
 #include "platform/linux/volumes/pathbeneath.h"
 #include "platform/volumes.h"
 

@@ -1,6 +1,6 @@
 #include "app/links.h"
 #include "platform/linux/modules/loadedmodules.h"
-#include "platform/linux/modules/network_http.h"
+#include "platform/network_http.h"
 #include "shell/updatecheck.h"
 #include "support/fakeplatform.h"
 

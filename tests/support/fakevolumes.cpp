@@ -1,6 +1,6 @@
 #include "support/fakevolumes.h"
 
-#include "platform/linux/volumes/fsrules.h"
+#include "platform/fsrules.h"
 #include "platform/linux/volumes/pathbeneath.h"
 
 #include <QDir>

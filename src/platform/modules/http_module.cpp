@@ -1,4 +1,4 @@
-#include "platform/linux/modules/network_http.h"
+#include "platform/network_http.h"
 
 // Loaded by LoadedNetwork at the first download.
 extern "C" Q_DECL_EXPORT Network* korvane_http_network()

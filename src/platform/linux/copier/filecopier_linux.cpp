@@ -1,6 +1,6 @@
 #include "platform/linux/copier/filecopier_linux.h"
 
-#include "platform/linux/copier/callrelay.h"
+#include "platform/callrelay.h"
 #include "platform/linux/copier/filecopier_linux_commit.h"
 #include "platform/linux/copier/filecopier_linux_temp.h"
 #include "platform/linux/copier/filecopier_linux_worker.h"

@@ -1,7 +1,7 @@
 #include "platform/linux/volumes/linuxformatter.h"
 
 #include "platform/linux/volumes/blockprobe.h"
-#include "platform/linux/volumes/fsrules.h"
+#include "platform/fsrules.h"
 #include "platform/linux/volumes/linuxvolumes.h"
 #include "platform/linux/volumes/mounttool.h"
 

@@ -1,5 +1,5 @@
 #include "platform/linux/volumes/blockprobe.h"
-#include "platform/linux/volumes/fsrules.h"
+#include "platform/fsrules.h"
 #include "platform/linux/volumes/linuxvolumes.h"
 #include "platform/linux/volumes/mounttool.h"
 

@@ -1,6 +1,6 @@
 #include "platform/linux/volumes/mounttool.h"
 
-#include "platform/linux/volumes/fsrules.h"
+#include "platform/fsrules.h"
 
 #include <QDir>
 #include <QElapsedTimer>

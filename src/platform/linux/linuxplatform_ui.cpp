@@ -1,4 +1,4 @@
-#include "platform/linuxplatform_ui.h"
+#include "platform/systemplatform_ui.h"
 
 #include "platform/linux/copier/filecopier_linux.h"
 #include "platform/linux/desktop/instanceguard_lockfile.h"
@@ -21,7 +21,7 @@ LinuxVolumes::Config showingPointer(Cursor* cursor)
 // Members are built in this order and torn down in reverse: the volumes show the
 // pointer while a drive is slow and the formatter keeps a reference to the volumes,
 // so each comes after what it uses.
-struct LinuxPlatform::Services {
+struct SystemPlatform::Services {
     explicit Services(const QString& programFolder)
         : desktop(programFolder), music(programFolder), network(programFolder)
     {
@@ -38,7 +38,7 @@ struct LinuxPlatform::Services {
     LoadedNetwork network;
 };
 
-LinuxPlatform::LinuxPlatform(const QString& programFolder) : services_(std::make_unique<Services>(programFolder))
+SystemPlatform::SystemPlatform(const QString& programFolder) : services_(std::make_unique<Services>(programFolder))
 {
     Services& s = *services_;
     platform_.volumes = &s.volumes;
@@ -54,4 +54,4 @@ LinuxPlatform::LinuxPlatform(const QString& programFolder) : services_(std::make
     platform_.programFolder = programFolder;
 }
 
-LinuxPlatform::~LinuxPlatform() = default;
+SystemPlatform::~SystemPlatform() = default;

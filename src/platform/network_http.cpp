@@ -1,4 +1,4 @@
-#include "platform/linux/modules/network_http.h"
+#include "platform/network_http.h"
 
 #include <QEventLoop>
 #include <QNetworkAccessManager>

@@ -1,4 +1,4 @@
-#include "platform/linux/copier/callrelay.h"
+#include "platform/callrelay.h"
 
 #include <QCoreApplication>
 #include <QEvent>

@@ -1,4 +1,4 @@
-#include "platform/linux/volumes/fsrules.h"
+#include "platform/fsrules.h"
 
 #include <array>
 
