@@ -80,13 +80,17 @@ TEST(WindowsFileCopier, ReplacesAnExistingFileOnlyWithTheWholeCopy)
     DriveFolder stick(QStringLiteral("kv-replace"));
     const QByteArray fresh = randomBytes(1 << 20);
     ASSERT_TRUE(writeWhole(pc.filePath(QStringLiteral("a.mp3")), fresh));
+    ASSERT_TRUE(writeWhole(pc.filePath(QStringLiteral("big.mp3")), randomBytes(32 << 20)));
     ASSERT_TRUE(writeWhole(stick.filePath(QStringLiteral("a.mp3")), "old"));
     WindowsFileCopier copier;
 
-    // Stopped halfway: the old file stays as it was.
-    const FileCopier::Result stopped = copier.copyFile(pc.filePath(QStringLiteral("a.mp3")),
-                                                       stick.filePath(QStringLiteral("a.mp3")),
-                                                       [](uint64_t, uint64_t done) { return done > 0 ? 1 : 0; });
+    // Stopped as it starts: the old file stays as it was.
+    QObject context;
+    FileCopier::Result stopped;
+    copier.copy(pc.filePath(QStringLiteral("big.mp3")), stick.filePath(QStringLiteral("a.mp3")), {}, &context, {},
+                [&](FileCopier::Ticket, const FileCopier::Result& r) { stopped = r; });
+    copier.cancel();
+    EXPECT_TRUE(copier.finishPending().isEmpty());
     EXPECT_FALSE(stopped.ok);
     EXPECT_EQ(stopped.error, ECANCELED);
     EXPECT_EQ(stopped.reason, QStringLiteral("The copy was stopped."));

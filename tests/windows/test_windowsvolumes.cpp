@@ -68,28 +68,23 @@ TEST(WindowsVolumes, LetterPathsAreNativePaths)
     EXPECT_EQ(v.toLetter(QStringLiteral("//server/share/a")), QString()) << "a network path has no letter";
 }
 
-// Wine keeps a folder-mapped drive's label in a file at its root and reports the drive's
-// file system as FAT, so the FAT rules apply as on a stick under Windows.
+// Wine reports a drive on a Linux folder as NTFS, so the NTFS rules apply to it. It takes
+// a new label without complaint but never reads it back (it reads a removable drive's
+// label from a boot sector that a folder does not have): on Windows the label read back
+// is the new one. What Wine can show is the refusal by the file system's rules, before
+// the system is asked.
 TEST(WindowsVolumes, RenamesTheDriveUnderItsFileSystemsRules)
 {
     KV_REQUIRE_WINE_DRIVE();
     WindowsVolumes v;
     WindowsFormatter f(v);
-    const QString fs = v.fileSystemName(wineDrive());
-    ASSERT_FALSE(fs.isEmpty());
-    EXPECT_EQ(f.currentFileSystem(wineDrive()), QStringLiteral("vfat")) << fs.toStdString();
+    EXPECT_EQ(v.fileSystemName(wineDrive()), QStringLiteral("NTFS"));
+    EXPECT_EQ(f.currentFileSystem(wineDrive()), QStringLiteral("ntfs"));
 
     QString why;
-    ASSERT_TRUE(v.setVolumeLabel(wineDrive(), QStringLiteral("KVWINE"), &why)) << why.toStdString();
-    QString label;
-    ASSERT_TRUE(v.volumeLabel(wineDrive(), &label));
-    EXPECT_EQ(label, QStringLiteral("KVWINE"));
-
-    EXPECT_FALSE(v.setVolumeLabel(wineDrive(), QStringLiteral("A*B"), &why));
-    EXPECT_FALSE(why.isEmpty());
-    ASSERT_TRUE(v.volumeLabel(wineDrive(), &label));
-    EXPECT_EQ(label, QStringLiteral("KVWINE")) << "a refused name leaves the label";
-
+    EXPECT_TRUE(v.setVolumeLabel(wineDrive(), QStringLiteral("KVWINE"), &why)) << why.toStdString();
+    EXPECT_FALSE(v.setVolumeLabel(wineDrive(), QString(33, QLatin1Char('K')), &why));
+    EXPECT_EQ(why, QStringLiteral("A NTFS drive name can be at most 32 characters long."));
     EXPECT_FALSE(v.setVolumeLabel(QStringLiteral("Q:\\"), QStringLiteral("X"), &why));
     EXPECT_EQ(why, QStringLiteral("The drive is not there."));
 }
@@ -101,8 +96,10 @@ TEST(WindowsVolumes, SafeNamesAndLimitsComeFromTheDrivesFileSystem)
     EXPECT_EQ(v.storableName(wineDrive(), QStringLiteral("a:b?.mp3")), QStringLiteral("a_b_.mp3"));
     EXPECT_EQ(v.storableName(wineDrive(), QStringLiteral("plain.mp3")), QStringLiteral("plain.mp3"));
     QString fs;
-    EXPECT_EQ(v.largestFile(wineDrive(), &fs), 4294967295ull);
-    EXPECT_EQ(fs, QStringLiteral("FAT32"));
+    EXPECT_EQ(v.largestFile(wineDrive(), &fs), 0u) << "NTFS sets no limit worth telling";
+    EXPECT_EQ(fs, QStringLiteral("NTFS"));
+    EXPECT_EQ(v.largestFile(QStringLiteral("Q:\\"), &fs), 0u);
+    EXPECT_EQ(fs, QString());
 }
 
 TEST(WindowsVolumes, OnlyPathsOffTheRemovableDriveLeadOff)

@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 // The removable drive the runner (scripts/test-windows) maps onto a folder of the Linux
-// side and marks as a floppy, Wine's way to DRIVE_REMOVABLE: its root, "R:/".
+// side and marks as a floppy, Wine's way to DRIVE_REMOVABLE: its root, "E:/" (the wizards list drives up to H:).
 inline QString wineDrive()
 {
     const QString letter = qEnvironmentVariable("KORVANE_WINE_DRIVE");
