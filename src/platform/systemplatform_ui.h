@@ -19,6 +19,22 @@ public:
 
 private:
     struct Services;
+    // Points the set at each service of s and at the program's folder.
+    template <typename S>
+    static void wire(Platform& p, S& s, const QString& programFolder)
+    {
+        p.volumes = &s.volumes;
+        p.formatter = &s.formatter;
+        p.dialogs = &s.dialogs;
+        p.desktop = &s.desktop;
+        p.cursor = &s.cursor;
+        p.instanceGuard = &s.instanceGuard;
+        p.network = &s.network;
+        p.registry = &s.registry;
+        p.fileCopier = &s.fileCopier;
+        p.music = &s.music;
+        p.programFolder = programFolder;
+    }
     std::unique_ptr<Services> services_;
     Platform platform_;
 };

@@ -5,7 +5,7 @@
 #include "platform/systemplatform_ui.h"
 #include "shell/frmsplash1_ui.h"
 #include "support/fakedialogs.h"
-#include "winedrive.h"
+#include "winetest.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -84,27 +84,6 @@ QString pageOf(Form1* form)
 {
     QWidget* page = form ? form->currentPage() : nullptr;
     return page ? page->objectName() : QStringLiteral("<none>");
-}
-
-QByteArray randomBytes(qsizetype n)
-{
-    QByteArray b(n, Qt::Uninitialized);
-    QRandomGenerator gen{quint32(n)};
-    for (char& c : b)
-        c = char(gen.generate());
-    return b;
-}
-
-QByteArray readWhole(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<unreadable>");
-}
-
-bool writeWhole(const QString& path, const QByteArray& data)
-{
-    QFile f(path);
-    return f.open(QIODevice::WriteOnly) && f.write(data) == data.size();
 }
 
 // What the screen shows, saved for a person to look at (KORVANE_SHOT_DIR), and how many

@@ -1,5 +1,5 @@
 #include "platform/windows/copier/filecopier_windows.h"
-#include "winedrive.h"
+#include "winetest.h"
 
 #include <QDir>
 #include <QFile>
@@ -9,27 +9,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-QByteArray randomBytes(qsizetype n)
-{
-    QByteArray b(n, Qt::Uninitialized);
-    QRandomGenerator gen{quint32(n)};
-    for (char& c : b)
-        c = char(gen.generate());
-    return b;
-}
-
-bool writeWhole(const QString& path, const QByteArray& data)
-{
-    QFile f(path);
-    return f.open(QIODevice::WriteOnly) && f.write(data) == data.size();
-}
-
-QByteArray readWhole(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<unreadable>");
-}
-
 // Every name in the folder, hidden ones included: a leftover temporary file shows here.
 QStringList namesIn(const QString& folder)
 {

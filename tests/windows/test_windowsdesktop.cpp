@@ -4,7 +4,7 @@
 #include "platform/windows/desktop/systemregistry_windows.h"
 #include "platform/windows/media/mcimusicplayer.h"
 #include "platform/windows/volumes/windowsvolumes.h"
-#include "winedrive.h"
+#include "winetest.h"
 
 #include <QElapsedTimer>
 #include <QFile>

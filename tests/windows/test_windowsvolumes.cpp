@@ -1,6 +1,6 @@
 #include "platform/windows/volumes/windowsformatter.h"
 #include "platform/windows/volumes/windowsvolumes.h"
-#include "winedrive.h"
+#include "winetest.h"
 
 #include <QFile>
 #include <gtest/gtest.h>

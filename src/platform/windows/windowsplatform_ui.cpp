@@ -28,18 +28,7 @@ struct SystemPlatform::Services {
 
 SystemPlatform::SystemPlatform(const QString& programFolder) : services_(std::make_unique<Services>())
 {
-    Services& s = *services_;
-    platform_.volumes = &s.volumes;
-    platform_.formatter = &s.formatter;
-    platform_.dialogs = &s.dialogs;
-    platform_.desktop = &s.desktop;
-    platform_.cursor = &s.cursor;
-    platform_.instanceGuard = &s.instanceGuard;
-    platform_.network = &s.network;
-    platform_.registry = &s.registry;
-    platform_.fileCopier = &s.fileCopier;
-    platform_.music = &s.music;
-    platform_.programFolder = programFolder;
+    wire(platform_, *services_, programFolder);
 }
 
 SystemPlatform::~SystemPlatform() = default;

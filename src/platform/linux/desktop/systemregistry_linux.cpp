@@ -19,7 +19,7 @@
 // Error codes are the registry's own: 0 done, 2 not found, 6 bad handle, 234 buffer too small.
 
 namespace {
-constexpr long kOk = 0, kNotFound = 2, kBadHandle = 6, kMoreData = 234;
+constexpr long kOk = 0, kNotFound = 2, kBadHandle = 6;
 constexpr uintptr_t kInfoHandle = 1, kLocationHandle = 2;
 
 struct Tool {
@@ -85,16 +85,7 @@ long answerText(const QString& text, uint32_t* type, QByteArray* buffer, uint32_
 {
     QByteArray data = text.toUtf8();
     data.append('\0');
-    if (uint32_t(data.size()) > *size) {
-        *size = uint32_t(data.size());
-        return kMoreData;
-    }
-    if (buffer->size() < data.size())
-        buffer->resize(data.size());
-    buffer->replace(0, data.size(), data);
-    *type = SystemRegistry::REG_SZ;
-    *size = uint32_t(data.size());
-    return kOk;
+    return SystemRegistry::answer(data, SystemRegistry::REG_SZ, type, buffer, size);
 }
 }
 

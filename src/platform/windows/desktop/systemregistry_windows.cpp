@@ -43,16 +43,7 @@ long WindowsSystemRegistry::queryValue(uintptr_t handle, const QString& valueNam
     } else {
         data = QByteArray(reinterpret_cast<const char*>(raw.data()), bytes);
     }
-    if (uint32_t(data.size()) > *size) {
-        *size = uint32_t(data.size());
-        return ERROR_MORE_DATA;
-    }
-    if (buffer->size() < data.size())
-        buffer->resize(data.size());
-    buffer->replace(0, data.size(), data);
-    *type = kind;
-    *size = uint32_t(data.size());
-    return ERROR_SUCCESS;
+    return answer(data, kind, type, buffer, size);
 }
 
 long WindowsSystemRegistry::closeKey(uintptr_t handle)

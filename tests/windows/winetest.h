@@ -1,5 +1,7 @@
 #pragma once
 #include <QDir>
+#include <QFile>
+#include <QRandomGenerator>
 #include <QString>
 #include <gtest/gtest.h>
 
@@ -32,3 +34,24 @@ public:
 private:
     QString path_;
 };
+
+inline QByteArray randomBytes(qsizetype n)
+{
+    QByteArray b(n, Qt::Uninitialized);
+    QRandomGenerator gen{quint32(n)};
+    for (char& c : b)
+        c = char(gen.generate());
+    return b;
+}
+
+inline bool writeWhole(const QString& path, const QByteArray& data)
+{
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly) && f.write(data) == data.size();
+}
+
+inline QByteArray readWhole(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<unreadable>");
+}
