@@ -23,6 +23,7 @@
 #include <QThread>
 #include <QWindow>
 #include <gtest/gtest.h>
+#include <iostream>
 
 namespace {
 using Icon = Dialogs::Icon;
@@ -80,6 +81,12 @@ void click(QWidget* w)
     QCoreApplication::sendEvent(w, &up);
 }
 
+// Says how far the run got: a crash of Wine's leaves no other trace of it.
+void step(const char* what)
+{
+    std::cout << "-- " << what << std::endl;
+}
+
 QString pageOf(Form1* form)
 {
     QWidget* page = form ? form->currentPage() : nullptr;
@@ -122,11 +129,13 @@ TEST(WindowsProgram, FirstRunThenADownloadOfThreeFilesOntoTheRemovableDrive)
     // The first run: the screen advice (Xvfb's screen is 1024 x 768), and the flag set.
     dialogs.expectMessage(QStringLiteral("This program is best viewed in 800 x 600 screen resolution"),
                           QStringLiteral("Screen size!"), Icon::Information, Buttons::Ok, Dialogs::Answer::Ok);
+    step("first run");
     auto window = std::make_unique<frmSplash1>(p);
     ASSERT_TRUE(window->Load());
     dialogs.verifyAllUsed();
     EXPECT_EQ(readWhole(program.filePath(QStringLiteral("Config.ini"))), QByteArray("1\r\n"));
 
+    step("intro");
     // The intro plays (its music through MCI) until the menu is uncovered.
     window->show();
     ASSERT_TRUE(waitFor([&] { return window->windowHandle() && window->windowHandle()->isExposed(); }, 10000));
@@ -136,6 +145,7 @@ TEST(WindowsProgram, FirstRunThenADownloadOfThreeFilesOntoTheRemovableDrive)
     waitFor([] { return false; }, 1500);
     EXPECT_GT(screenshot(QStringLiteral("wine-main-window.png")), 50) << "the main window painted";
 
+    step("download wizard");
     // The Download Wizard, clicked in the menu, lists the removable drive.
     auto* entry = part(window.get(), "TransPicBox1");
     ASSERT_TRUE(entry);
@@ -156,6 +166,7 @@ TEST(WindowsProgram, FirstRunThenADownloadOfThreeFilesOntoTheRemovableDrive)
     waitFor([] { return false; }, 1000);
     screenshot(QStringLiteral("wine-download-drive.png"));
 
+    step("three files");
     // Three files from the computer into the drive's root, through the review.
     DriveFolder cleanup(QStringLiteral("kv-none"));
     QTemporaryDir pc;
@@ -182,6 +193,7 @@ TEST(WindowsProgram, FirstRunThenADownloadOfThreeFilesOntoTheRemovableDrive)
     ASSERT_EQ(pageOf(form), QStringLiteral("Frame4"));
     EXPECT_EQ(textOf(form, "Label15"), QStringLiteral("Drive: ") + root);
     EXPECT_EQ(textOf(form, "Label17"), QStringLiteral("Number of files to copy: 3"));
+    step("copy run");
     press(form, "Command23");
     ASSERT_TRUE(waitFor([&] { return form && textOf(form, "Label23") == QStringLiteral("File copy complete!"); },
                         60000))
@@ -192,6 +204,7 @@ TEST(WindowsProgram, FirstRunThenADownloadOfThreeFilesOntoTheRemovableDrive)
     screenshot(QStringLiteral("wine-download-done.png"));
     for (const auto& s : songs)
         EXPECT_TRUE(readWhole(wineDrive() + s.first) == s.second) << s.first.toStdString();
+    step("finish");
     press(form, "Command9");
     ASSERT_TRUE(waitFor([&] { return form.isNull(); }, 5000));
     EXPECT_TRUE(window->isVisible());
