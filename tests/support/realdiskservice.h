@@ -54,6 +54,15 @@ inline void stopProcess(QProcess& p)
     }
 }
 
+// Something that runs beside the service on its bus (polkitd): started once the bus
+// runs and before udisksd, which asks it from the start; stopped after udisksd.
+class Companion {
+public:
+    virtual ~Companion() = default;
+    virtual bool start(QString* why) = 0;
+    virtual void stop() = 0;
+};
+
 class Service : public ::testing::Environment {
 public:
     static constexpr const char* kUdevd = "/lib/systemd/systemd-udevd";
@@ -75,9 +84,14 @@ public:
 
     static QString log() { return instance->readLog(); }
 
+    // Before the first start() only.
+    static void addCompanion(Companion* c) { instance->companions_ << c; }
+
     void TearDown() override
     {
         stopProcess(udisksd_);
+        for (auto c = companions_.rbegin(); c != companions_.rend(); ++c)
+            (*c)->stop();
         stopProcess(udevd_);
         stopProcess(bus_);
         if (sbinOverlay_)
@@ -165,6 +179,14 @@ private:
                                  + QString::fromLocal8Bit(bus_.readAllStandardError()));
         // Before anything in this program opens the system bus: Qt connects to it once.
         qputenv("DBUS_SYSTEM_BUS_ADDRESS", bus_.readLine().trimmed());
+        // Ordinary users of the tests reach the bus's socket in here, and nothing else.
+        QFile::setPermissions(dir_.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner
+                                               | QFile::ExeGroup | QFile::ExeOther);
+        for (Companion* c : std::as_const(companions_))
+            if (!c->start(why)) {
+                TearDown();
+                return false;
+            }
 
         if (!startLogged(udisksd_, QString::fromLatin1(kUdisksd), QStringLiteral("/udisksd.log")))
             return fail(why, QStringLiteral("udisksd did not start"));
@@ -193,6 +215,7 @@ private:
     QTemporaryDir dir_;
     QProcess udevd_, bus_, udisksd_;
     QStringList madeDirs_;
+    QList<Companion*> companions_;
     bool madeMediaRoot_ = false;
     bool sbinOverlay_ = false;
     bool running_ = false;

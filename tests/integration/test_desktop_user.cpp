@@ -1,0 +1,347 @@
+// An ordinary desktop user's sticks, through the machine's own disk service with polkit
+// deciding, and without any disk service. The test program runs as root to make the
+// images and start the services; each user's part is a test of its own (DISABLED_, so
+// that only runAs() runs it) in a process of that user.
+#include "support/desktopuser.h"
+
+#include "devices/module2.h"
+#include "platform/linux/copier/filecopier_linux.h"
+#include "platform/linux/volumes/blockprobe.h"
+#include "platform/linux/volumes/linuxformatter.h"
+#include "platform/linux/volumes/linuxvolumes.h"
+#include "platform/linux/volumes/mounttool.h"
+#include "support/fakedialogs.h"
+
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <random>
+#include <sys/stat.h>
+
+namespace {
+
+using desktopuser::kDesktop;
+using desktopuser::kRefused;
+using Icon = Dialogs::Icon;
+using Buttons = Dialogs::Buttons;
+using Answer = Dialogs::Answer;
+
+const QString kRefusedText = QStringLiteral("The system did not allow this.");
+
+struct Kind {
+    LoopImage::Kind kind;
+    const char* type;
+    const char* label;
+    const char* other;  // what it is formatted to
+};
+const Kind kKinds[] = {{LoopImage::Kind::Ext4, "ext4", "KV EXT4", "exfat"},
+                       {LoopImage::Kind::Exfat, "exfat", "KV EXFAT", "ext4"}};
+
+// An image the service knows, not mounted. An ext4 one belongs to the desktop user, as
+// a stick the user formatted on the desktop does; exFAT has no owner of its own.
+struct Stick {
+    explicit Stick(const Kind& k)
+        : img(k.kind, QString::fromLatin1(k.label), 64, false,
+              k.kind == LoopImage::Kind::Ext4
+                  ? QStringList{QStringLiteral("-E"), QStringLiteral("root_owner=%1:%1").arg(kDesktop.uid)}
+                  : QStringList{})
+    {
+        if (img.attached() && realdisk::Service::announce(img.device()))
+            block = QFileInfo(img.device()).fileName();
+    }
+    QProcessEnvironment env(const Kind& k) const
+    {
+        QProcessEnvironment e;
+        e.insert(QStringLiteral("KV_STICK_BLOCK"), block);
+        e.insert(QStringLiteral("KV_STICK_LABEL"), QString::fromLatin1(k.label));
+        e.insert(QStringLiteral("KV_STICK_OTHER"), QString::fromLatin1(k.other));
+        return e;
+    }
+    LoopImage img;
+    QString block;
+};
+
+QString stickEnv(const char* key)
+{
+    return qEnvironmentVariable(key);
+}
+
+QString letterOf(LinuxVolumes& v, const QString& mountPoint)
+{
+    v.refresh();
+    return v.toLetter(mountPoint).left(3);
+}
+
+QByteArray contents(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+}
+
+uid_t ownerOf(const QString& path)
+{
+    struct stat st {};
+    return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? st.st_uid : uid_t(-1);
+}
+
+// One file through the program's copier, committed: true when it is on the drive.
+bool copyThrough(LinuxFileCopier& copier, const QString& from, const QString& to)
+{
+    QEventLoop loop;
+    QObject context;
+    bool ok = false;
+    copier.copy(from, to, {}, &context, {}, [&](FileCopier::Ticket, const FileCopier::Result& r) {
+        ok = r.ok;
+        if (!r.ok)
+            ADD_FAILURE() << r.reason.toStdString();
+        loop.quit();
+    });
+    loop.exec();
+    bool committed = false;
+    copier.commitPending(&context, [&](const QList<FileCopier::Late>& late) {
+        committed = late.isEmpty();
+        loop.quit();
+    });
+    loop.exec();
+    return ok && committed;
+}
+
+#define KV_REQUIRE_ORDINARY_USER()                                                                 \
+    do {                                                                                           \
+        if (::geteuid() == 0)                                                                      \
+            GTEST_SKIP() << "runs only in the ordinary user's process";                           \
+    } while (0)
+
+// ---- the ordinary users' parts ------------------------------------------------------------
+
+TEST(DISABLED_DesktopUser, MountsReadsCopiesRenamesFormatsAndEjects)
+{
+    KV_REQUIRE_ORDINARY_USER();
+    const QString block = stickEnv("KV_STICK_BLOCK"), label = stickEnv("KV_STICK_LABEL");
+    const QString other = stickEnv("KV_STICK_OTHER");
+    UDisksClient ud;
+    QString mountPoint;
+    UDisksClient::Error e;
+    ASSERT_TRUE(ud.mount(block, &mountPoint, &e)) << e.name.toStdString() << " " << e.message.toStdString();
+    EXPECT_EQ(mountPoint, QStringLiteral("/media/kvdesk/") + label);
+    // The device itself is closed to this user: the name has to come from the service.
+    ProbedFs p;
+    EXPECT_FALSE(probeBlockDevice(QStringLiteral("/dev/") + block, &p));
+
+    LinuxVolumes v;
+    ASSERT_NE(v.udisks(), nullptr);
+    FakeDialogs dialogs;  // any box fails the test: none is scripted
+    Module2 m(v, dialogs);
+    const QString root = letterOf(v, mountPoint);
+    ASSERT_EQ(v.driveType(root), Volumes::Removable) << root.toStdString();
+    EXPECT_EQ(m.GetDriveName(root), label);
+
+    // Down to the stick and up again into another folder, as the two wizards copy.
+    LinuxFileCopier copier;
+    const QString home = QDir::homePath();
+    QDir().mkpath(home + QStringLiteral("/music"));
+    QDir().mkpath(home + QStringLiteral("/uploaded"));
+    QDir().mkpath(mountPoint + QStringLiteral("/Music"));
+    std::mt19937 gen{7};
+    for (int i = 0; i < 3; ++i) {
+        const QString name = QStringLiteral("song%1.mp3").arg(i);
+        const QString source = home + QStringLiteral("/music/") + name;
+        QByteArray data((i + 1) * 700000, Qt::Uninitialized);
+        for (auto& c : data)
+            c = char(gen());
+        QFile f(source);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(data);
+        f.close();
+        const QString onStick = v.toNative(root + QStringLiteral("Music\\") + name);
+        const QString back = home + QStringLiteral("/uploaded/") + name;
+        ASSERT_TRUE(copyThrough(copier, source, onStick));
+        ASSERT_TRUE(copyThrough(copier, onStick, back));
+        EXPECT_TRUE(contents(onStick) == data) << name.toStdString();
+        EXPECT_TRUE(contents(back) == data) << name.toStdString();
+        EXPECT_EQ(ownerOf(onStick), getuid());
+        EXPECT_EQ(ownerOf(back), getuid());
+    }
+    EXPECT_EQ(ownerOf(mountPoint + QStringLiteral("/Music")), getuid());
+
+    m.SetDriveName(root, QStringLiteral("RENAMED"));
+    EXPECT_EQ(m.GetDriveName(root), QStringLiteral("RENAMED"));
+    EXPECT_EQ(v.driveType(root), Volumes::Removable);
+
+    LinuxFormatter f(v);
+    QString why;
+    ASSERT_TRUE(f.format(root, {other, QStringLiteral("FORMATTED"), true}, &why)) << why.toStdString();
+    EXPECT_EQ(m.GetDriveName(root), QStringLiteral("FORMATTED"));
+    ASSERT_EQ(v.driveType(root), Volumes::Removable);
+    // The new file system is the user's: the service hands it over.
+    const QString fresh = v.toNative(root + QStringLiteral("fresh.txt"));
+    QFile written(fresh);
+    ASSERT_TRUE(written.open(QIODevice::WriteOnly)) << fresh.toStdString();
+    written.write("x");
+    written.close();
+    EXPECT_EQ(ownerOf(fresh), getuid());
+
+    const Volumes::EjectResult r = v.ejectWork(root)();
+    EXPECT_EQ(r.outcome, Volumes::EjectResult::Ejected) << r.why.toStdString();
+    EXPECT_EQ(r.label, QStringLiteral("FORMATTED"));
+    EXPECT_TRUE(waitFor([&] { return v.driveType(root) == Volumes::NoRootDir; }));
+}
+
+TEST(DISABLED_DesktopUser, Mounts)
+{
+    KV_REQUIRE_ORDINARY_USER();
+    UDisksClient ud;
+    UDisksClient::Error e;
+    ASSERT_TRUE(ud.mount(stickEnv("KV_STICK_BLOCK"), nullptr, &e)) << e.message.toStdString();
+}
+
+// Each refusal comes at once: nobody is there to answer a password prompt.
+template <typename Step>
+void within(int ms, Step step)
+{
+    QElapsedTimer t;
+    t.start();
+    step();
+    EXPECT_LT(t.elapsed(), ms);
+}
+
+TEST(DISABLED_RefusedUser, CannotMount)
+{
+    KV_REQUIRE_ORDINARY_USER();
+    UDisksClient ud;
+    UDisksClient::Error e;
+    within(5000, [&] { EXPECT_FALSE(ud.mount(stickEnv("KV_STICK_BLOCK"), nullptr, &e)); });
+    EXPECT_TRUE(UDisksClient::refused(e)) << e.name.toStdString();
+    EXPECT_EQ(plainReason(e, QStringLiteral("other")), kRefusedText);
+}
+
+TEST(DISABLED_RefusedUser, IsToldPlainlyThatTheSystemDidNotAllowIt)
+{
+    KV_REQUIRE_ORDINARY_USER();
+    const QString label = stickEnv("KV_STICK_LABEL");
+    LinuxVolumes v;
+    ASSERT_NE(v.udisks(), nullptr);
+    FakeDialogs dialogs;
+    Module2 m(v, dialogs);
+    const QString root = letterOf(v, QStringLiteral("/media/kvdesk/") + label);
+    ASSERT_EQ(v.driveType(root), Volumes::Removable) << root.toStdString();
+    EXPECT_EQ(m.GetDriveName(root), label);
+
+    dialogs.expectMessage(QStringLiteral("Name not set!"), QStringLiteral("Error!"), Icon::Critical, Buttons::Ok,
+                          Answer::Ok);
+    within(10000, [&] { m.SetDriveName(root, QStringLiteral("NOPE")); });
+    EXPECT_TRUE(dialogs.allUsed());
+    QString why;
+    within(10000, [&] { EXPECT_FALSE(v.setVolumeLabel(root, QStringLiteral("NOPE"), &why)); });
+    EXPECT_EQ(why, kRefusedText);
+
+    LinuxFormatter f(v);
+    why.clear();
+    within(10000, [&] { EXPECT_FALSE(f.format(root, {QStringLiteral("exfat"), QStringLiteral("NOPE"), true}, &why)); });
+    EXPECT_EQ(why, kRefusedText);
+
+    Volumes::EjectResult r;
+    within(10000, [&] { r = v.ejectWork(root)(); });
+    EXPECT_EQ(r.outcome, Volumes::EjectResult::Failed);
+    EXPECT_EQ(r.why, kRefusedText);
+    EXPECT_EQ(m.GetDriveName(root), label);
+    EXPECT_EQ(v.driveType(root), Volumes::Removable);
+}
+
+// Sticks mounted by root where the desktop shows them; no disk service is asked.
+TEST(DISABLED_UserWithoutService, SeesTheLabelWhereTheFileSystemTellsItAndCannotEjectOthersMounts)
+{
+    KV_REQUIRE_ORDINARY_USER();
+    LinuxVolumes::Config c;
+    c.useUDisks = false;
+    LinuxVolumes v(c);
+    FakeDialogs dialogs;
+    Module2 m(v, dialogs);
+    struct Row {
+        const char* mountPointKey;
+        const char* label;  // what the user sees
+        const char* why;    // what eject says
+    } rows[] = {
+        {"KV_EXT4_MOUNT", "KV EXT4", "The system did not allow this."},
+        // exFAT runs in a FUSE driver, which tells no label: blank, as for a failed query.
+        {"KV_EXFAT_MOUNT", "",
+         "The drive was not mounted by you, and no disk service is running that could unmount it for you."},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.mountPointKey);
+        const QString root = letterOf(v, stickEnv(r.mountPointKey));
+        ASSERT_EQ(v.driveType(root), Volumes::Removable) << root.toStdString();
+        EXPECT_EQ(m.GetDriveName(root), QString::fromLatin1(r.label));
+        const Volumes::EjectResult e = v.ejectWork(root)();
+        EXPECT_EQ(e.outcome, Volumes::EjectResult::Failed);
+        EXPECT_EQ(e.why, QString::fromLatin1(r.why));
+        EXPECT_EQ(v.driveType(root), Volumes::Removable);
+    }
+}
+
+// ---- as root: the sticks, the services, and what the users' parts left ---------------------
+
+#define EXPECT_USER_PART(user, test, env)                                                          \
+    do {                                                                                           \
+        const desktopuser::UserRun run_ = desktopuser::runAs(user, QStringLiteral(test), env);     \
+        EXPECT_TRUE(run_.passed) << run_.output.toStdString();                                     \
+    } while (0)
+
+TEST(OrdinaryUser, MountsCopiesRenamesFormatsAndEjectsThroughTheDiskService)
+{
+    KV_REQUIRE_REAL_DISK_SERVICE();
+    for (const Kind& k : kKinds) {
+        SCOPED_TRACE(k.type);
+        Stick s(k);
+        ASSERT_FALSE(s.block.isEmpty());
+        EXPECT_USER_PART(kDesktop, "DISABLED_DesktopUser.MountsReadsCopiesRenamesFormatsAndEjects", s.env(k));
+        // Mounted for the user by the service, as the user: not for root.
+        EXPECT_TRUE(realdisk::Service::log().contains(
+            QStringLiteral("Mounted %1 at /media/kvdesk/%2 on behalf of uid %3")
+                .arg(s.img.device(), QString::fromLatin1(k.label))
+                .arg(kDesktop.uid)))
+            << realdisk::Service::log().toStdString();
+        EXPECT_TRUE(s.img.mountsOfDevice().isEmpty());
+        ProbedFs p;
+        ASSERT_TRUE(probeBlockDevice(s.img.device(), &p));
+        EXPECT_EQ(p.type, QString::fromLatin1(k.other));
+        EXPECT_EQ(p.label, QStringLiteral("FORMATTED"));
+    }
+}
+
+TEST(OrdinaryUser, WithoutTheRightsEachStepSaysPlainlyThatTheSystemDidNotAllowIt)
+{
+    KV_REQUIRE_REAL_DISK_SERVICE();
+    for (const Kind& k : kKinds) {
+        SCOPED_TRACE(k.type);
+        Stick s(k);
+        ASSERT_FALSE(s.block.isEmpty());
+        EXPECT_USER_PART(kRefused, "DISABLED_RefusedUser.CannotMount", s.env(k));
+        EXPECT_TRUE(s.img.mountsOfDevice().isEmpty());
+        EXPECT_USER_PART(kDesktop, "DISABLED_DesktopUser.Mounts", s.env(k));
+        EXPECT_USER_PART(kRefused, "DISABLED_RefusedUser.IsToldPlainlyThatTheSystemDidNotAllowIt", s.env(k));
+        EXPECT_EQ(s.img.mountsOfDevice(), QStringList{QStringLiteral("/media/kvdesk/") + QLatin1String(k.label)});
+        ProbedFs p;
+        ASSERT_TRUE(probeBlockDevice(s.img.device(), &p));
+        EXPECT_EQ(p.type, QString::fromLatin1(k.type));
+        EXPECT_EQ(p.label, QString::fromLatin1(k.label));
+    }
+}
+
+TEST(OrdinaryUser, WithoutADiskServiceTheLabelComesFromTheFileSystemWhereItCan)
+{
+    // The service is not asked; its start makes the users.
+    KV_REQUIRE_REAL_DISK_SERVICE();
+    LoopImage ext4(LoopImage::Kind::Ext4, QStringLiteral("KV EXT4"));
+    LoopImage exfat(LoopImage::Kind::Exfat, QStringLiteral("KV EXFAT"));
+    ASSERT_TRUE(ext4.mount(QStringLiteral("kvext4")));
+    ASSERT_TRUE(exfat.mount(QStringLiteral("kvexfat")));
+    QProcessEnvironment env;
+    env.insert(QStringLiteral("KV_EXT4_MOUNT"), ext4.mountPoint());
+    env.insert(QStringLiteral("KV_EXFAT_MOUNT"), exfat.mountPoint());
+    EXPECT_USER_PART(kDesktop, "DISABLED_UserWithoutService.SeesTheLabelWhereTheFileSystemTellsItAndCannotEjectOthersMounts",
+                     env);
+    EXPECT_TRUE(isMounted(ext4.mountPoint()));
+    EXPECT_TRUE(isMounted(exfat.mountPoint()));
+}
+
+} // namespace
