@@ -4,16 +4,24 @@
 // that only runAs() runs it) in a process of that user.
 #include "support/desktopuser.h"
 
+#include "configure/formatdialog_ui.h"
+#include "devices/driveeject_ui.h"
 #include "devices/module2.h"
 #include "platform/linux/copier/filecopier_linux.h"
 #include "platform/linux/volumes/blockprobe.h"
 #include "platform/linux/volumes/linuxformatter.h"
 #include "platform/linux/volumes/linuxvolumes.h"
 #include "platform/linux/volumes/mounttool.h"
-#include "support/fakedialogs.h"
+#include "platform/qt/qtdialogs.h"
+#include "support/fakeplatform.h"
 
+#include <QApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QSignalSpy>
+#include <QTimer>
+#include <QScopeGuard>
+#include <iostream>
 #include <random>
 #include <sys/stat.h>
 
@@ -247,6 +255,78 @@ TEST(DISABLED_RefusedUser, IsToldPlainlyThatTheSystemDidNotAllowIt)
     EXPECT_EQ(v.driveType(root), Volumes::Removable);
 }
 
+// Scripted boxes, each also shown as the program shows it and photographed into
+// KORVANE_SHOTS (when set) before it is closed.
+class PhotographedDialogs : public FakeDialogs {
+public:
+    Answer message(QWidget* owner, const QString& text, const QString& title, Icon icon, Buttons buttons) override
+    {
+        const Answer a = FakeDialogs::message(owner, text, title, icon, buttons);
+        const QString folder = qEnvironmentVariable("KORVANE_SHOTS");
+        if (folder.isEmpty())
+            return a;
+        const QString file = QDir(folder).filePath(QStringLiteral("refused-%1.png").arg(++shots_));
+        QTimer::singleShot(300, [file] {
+            if (auto* box = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
+                EXPECT_TRUE(box->grab().save(file)) << file.toStdString();
+                box->done(0);
+            }
+        });
+        QtDialogs().message(owner, text, title, icon, buttons);
+        return a;
+    }
+
+private:
+    int shots_ = 0;
+};
+
+TEST(DISABLED_RefusedUser, TheWindowsSayItInTheirBoxes)
+{
+    KV_REQUIRE_ORDINARY_USER();
+    const QString label = stickEnv("KV_STICK_LABEL");
+    FakePlatform fakes;
+    PhotographedDialogs dialogs;
+    LinuxVolumes v;
+    LinuxFormatter formatter(v);
+    LinuxFileCopier copier;
+    fakes.platform.volumes = &v;
+    fakes.platform.formatter = &formatter;
+    fakes.platform.dialogs = &dialogs;
+    fakes.platform.fileCopier = &copier;
+    const AppContext ctx{&fakes.platform};
+    const QString root = letterOf(v, QStringLiteral("/media/kvdesk/") + label);
+    ASSERT_EQ(v.driveType(root), Volumes::Removable) << root.toStdString();
+
+    dialogs.expectMessage(QStringLiteral("Name not set!"), QStringLiteral("Error!"), Icon::Critical, Buttons::Ok,
+                          Answer::Ok);
+    Module2(v, dialogs).SetDriveName(root, QStringLiteral("NOPE"));
+
+    {
+        FormatDialog format(ctx, root, nullptr);
+        format.show();
+        const QString title = QStringLiteral("Format ") + root;
+        dialogs.expectMessage(QStringLiteral("Every file on drive ") + root
+                                  + QStringLiteral(" will be erased. Format the drive now?"),
+                              title, Icon::Question, Buttons::YesNo, Answer::Yes);
+        dialogs.expectMessage(QStringLiteral("Drive ") + root
+                                  + QStringLiteral(" could not be formatted: The system did not allow this."),
+                              title, Icon::Critical, Buttons::Ok, Answer::Ok);
+        format.start();
+        EXPECT_FALSE(format.formatted());
+    }
+
+    DriveEjector eject(ctx, nullptr);
+    QSignalSpy finished(&eject, &DriveEjector::finished);
+    dialogs.expectMessage(QStringLiteral("Drive %1 (%2) could not be ejected. The system did not allow this.")
+                              .arg(root, label),
+                          QStringLiteral("Eject Drive"), Icon::Critical, Buttons::Ok, Answer::Ok);
+    eject.eject(root);
+    ASSERT_TRUE(finished.wait(20000));
+    EXPECT_EQ(finished.first().first().toBool(), false);
+    EXPECT_TRUE(dialogs.allUsed());
+    EXPECT_EQ(v.driveType(root), Volumes::Removable);
+}
+
 // Sticks mounted by root where the desktop shows them; no disk service is asked.
 TEST(DISABLED_UserWithoutService, SeesTheLabelWhereTheFileSystemTellsItAndCannotEjectOthersMounts)
 {
@@ -280,10 +360,41 @@ TEST(DISABLED_UserWithoutService, SeesTheLabelWhereTheFileSystemTellsItAndCannot
 
 // ---- as root: the sticks, the services, and what the users' parts left ---------------------
 
+// Pictures of the refusals for a person to look at, when KORVANE_SHOTS names a folder:
+// taken by the user into a folder of the user's, then moved there.
+QProcessEnvironment withShots(QProcessEnvironment env, const Kind& k)
+{
+    const QString folder = qEnvironmentVariable("KORVANE_SHOTS");
+    if (folder.isEmpty())
+        return env;
+    static QTemporaryDir userShots;
+    const QString sub = userShots.filePath(QString::fromLatin1(k.type));
+    QDir().mkpath(sub);
+    ::chown(QFile::encodeName(userShots.path()).constData(), kRefused.uid, kRefused.uid);
+    ::chown(QFile::encodeName(sub).constData(), kRefused.uid, kRefused.uid);
+    env.insert(QStringLiteral("KORVANE_SHOTS"), sub);
+    env.insert(QStringLiteral("KV_SHOTS_OUT"), folder);
+    return env;
+}
+
+void collectShots(const QProcessEnvironment& env, const Kind& k)
+{
+    const QString from = env.value(QStringLiteral("KORVANE_SHOTS"));
+    if (from.isEmpty())
+        return;
+    for (const QString& f : QDir(from).entryList(QDir::Files)) {
+        const QString to = QDir(env.value(QStringLiteral("KV_SHOTS_OUT")))
+                               .filePath(QStringLiteral("%1-%2").arg(QLatin1String(k.type), f));
+        QFile::remove(to);
+        QFile::copy(QDir(from).filePath(f), to);
+    }
+}
+
 #define EXPECT_USER_PART(user, test, env)                                                          \
     do {                                                                                           \
         const desktopuser::UserRun run_ = desktopuser::runAs(user, QStringLiteral(test), env);     \
-        EXPECT_TRUE(run_.passed) << run_.output.toStdString();                                     \
+        std::cout << "---- as " << user.name << ":\n" << run_.output.toStdString() << std::endl;   \
+        EXPECT_TRUE(run_.passed);                                                                  \
     } while (0)
 
 TEST(OrdinaryUser, MountsCopiesRenamesFormatsAndEjectsThroughTheDiskService)
@@ -319,6 +430,9 @@ TEST(OrdinaryUser, WithoutTheRightsEachStepSaysPlainlyThatTheSystemDidNotAllowIt
         EXPECT_TRUE(s.img.mountsOfDevice().isEmpty());
         EXPECT_USER_PART(kDesktop, "DISABLED_DesktopUser.Mounts", s.env(k));
         EXPECT_USER_PART(kRefused, "DISABLED_RefusedUser.IsToldPlainlyThatTheSystemDidNotAllowIt", s.env(k));
+        const QProcessEnvironment shots = withShots(s.env(k), k);
+        EXPECT_USER_PART(kRefused, "DISABLED_RefusedUser.TheWindowsSayItInTheirBoxes", shots);
+        collectShots(shots, k);
         EXPECT_EQ(s.img.mountsOfDevice(), QStringList{QStringLiteral("/media/kvdesk/") + QLatin1String(k.label)});
         ProbedFs p;
         ASSERT_TRUE(probeBlockDevice(s.img.device(), &p));
@@ -335,6 +449,17 @@ TEST(OrdinaryUser, WithoutADiskServiceTheLabelComesFromTheFileSystemWhereItCan)
     LoopImage exfat(LoopImage::Kind::Exfat, QStringLiteral("KV EXFAT"));
     ASSERT_TRUE(ext4.mount(QStringLiteral("kvext4")));
     ASSERT_TRUE(exfat.mount(QStringLiteral("kvexfat")));
+    // udev's by-label links would tell every label; a machine without the service may
+    // have no udev either. Hidden in this program's mount namespace only.
+    QTemporaryDir noLinks;
+    const bool hidden = QFileInfo(QStringLiteral("/dev/disk")).isDir()
+                        && ::mount(QFile::encodeName(noLinks.path()).constData(), "/dev/disk", nullptr, MS_BIND,
+                                   nullptr)
+                               == 0;
+    const auto unhide = qScopeGuard([&] {
+        if (hidden)
+            ::umount2("/dev/disk", 0);
+    });
     QProcessEnvironment env;
     env.insert(QStringLiteral("KV_EXT4_MOUNT"), ext4.mountPoint());
     env.insert(QStringLiteral("KV_EXFAT_MOUNT"), exfat.mountPoint());

@@ -36,7 +36,7 @@ Relabel relabelViaService(UDisksClient& ud, const QString& blockName, const QStr
     UDisksClient::Error e;
     r.ok = ud.setLabel(blockName, label, &e);
     r.refusedMounted = !r.ok && e.name == QLatin1String(UDisksClient::kNotSupported);
-    if (!r.ok)
+    if (!r.ok && !r.refusedMounted)
         r.why = plainReason(e, QStringLiteral("The drive did not take the new name."));
     return r;
 }
