@@ -4,6 +4,10 @@
 // that only runAs() runs it) in a process of that user.
 #include "support/desktopuser.h"
 
+#include "download/form1_ui.h"
+#include "e2e/e2efixture.h"
+#include "upload/form3_ui.h"
+
 #include "configure/formatdialog_ui.h"
 #include "devices/driveeject_ui.h"
 #include "devices/module2.h"
@@ -16,22 +20,18 @@
 #include "support/fakeplatform.h"
 
 #include <QApplication>
+#include <QRegularExpression>
 #include <QElapsedTimer>
-#include <QEventLoop>
 #include <QSignalSpy>
 #include <QTimer>
 #include <QScopeGuard>
 #include <iostream>
-#include <random>
 #include <sys/stat.h>
 
 namespace {
 
 using desktopuser::kDesktop;
 using desktopuser::kRefused;
-using Icon = Dialogs::Icon;
-using Buttons = Dialogs::Buttons;
-using Answer = Dialogs::Answer;
 
 const QString kRefusedText = QStringLiteral("The system did not allow this.");
 
@@ -79,38 +79,10 @@ QString letterOf(LinuxVolumes& v, const QString& mountPoint)
     return v.toLetter(mountPoint).left(3);
 }
 
-QByteArray contents(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
-}
-
 uid_t ownerOf(const QString& path)
 {
     struct stat st {};
     return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? st.st_uid : uid_t(-1);
-}
-
-// One file through the program's copier, committed: true when it is on the drive.
-bool copyThrough(LinuxFileCopier& copier, const QString& from, const QString& to)
-{
-    QEventLoop loop;
-    QObject context;
-    bool ok = false;
-    copier.copy(from, to, {}, &context, {}, [&](FileCopier::Ticket, const FileCopier::Result& r) {
-        ok = r.ok;
-        if (!r.ok)
-            ADD_FAILURE() << r.reason.toStdString();
-        loop.quit();
-    });
-    loop.exec();
-    bool committed = false;
-    copier.commitPending(&context, [&](const QList<FileCopier::Late>& late) {
-        committed = late.isEmpty();
-        loop.quit();
-    });
-    loop.exec();
-    return ok && committed;
 }
 
 #define KV_REQUIRE_ORDINARY_USER()                                                                 \
@@ -121,11 +93,10 @@ bool copyThrough(LinuxFileCopier& copier, const QString& from, const QString& to
 
 // ---- the ordinary users' parts ------------------------------------------------------------
 
-TEST(DISABLED_DesktopUser, MountsReadsCopiesRenamesFormatsAndEjects)
+TEST(DISABLED_DesktopUser, MountsAndReadsTheLabelThroughTheService)
 {
     KV_REQUIRE_ORDINARY_USER();
     const QString block = stickEnv("KV_STICK_BLOCK"), label = stickEnv("KV_STICK_LABEL");
-    const QString other = stickEnv("KV_STICK_OTHER");
     UDisksClient ud;
     QString mountPoint;
     UDisksClient::Error e;
@@ -134,42 +105,87 @@ TEST(DISABLED_DesktopUser, MountsReadsCopiesRenamesFormatsAndEjects)
     // The device itself is closed to this user: the name has to come from the service.
     ProbedFs p;
     EXPECT_FALSE(probeBlockDevice(QStringLiteral("/dev/") + block, &p));
-
     LinuxVolumes v;
     ASSERT_NE(v.udisks(), nullptr);
-    FakeDialogs dialogs;  // any box fails the test: none is scripted
-    Module2 m(v, dialogs);
+    FakeDialogs dialogs;
     const QString root = letterOf(v, mountPoint);
     ASSERT_EQ(v.driveType(root), Volumes::Removable) << root.toStdString();
-    EXPECT_EQ(m.GetDriveName(root), label);
+    EXPECT_EQ(Module2(v, dialogs).GetDriveName(root), label);
+}
 
-    // Down to the stick and up again into another folder, as the two wizards copy.
-    LinuxFileCopier copier;
+TEST(DISABLED_DesktopUser, DownloadsAndUploadsThroughTheWizards)
+{
+    KV_REQUIRE_ORDINARY_USER();
+    const QString label = stickEnv("KV_STICK_LABEL");
+    const QString mountPoint = QStringLiteral("/media/kvdesk/") + label;
     const QString home = QDir::homePath();
+    const QList<QPair<QString, QByteArray>> songs = {{QStringLiteral("one.mp3"), randomBytes(3 << 20)},
+                                                     {QStringLiteral("two.ogg"), randomBytes(200000)},
+                                                     {QStringLiteral("notes.txt"), QByteArray("hello")}};
     QDir().mkpath(home + QStringLiteral("/music"));
-    QDir().mkpath(home + QStringLiteral("/uploaded"));
-    QDir().mkpath(mountPoint + QStringLiteral("/Music"));
-    std::mt19937 gen{7};
-    for (int i = 0; i < 3; ++i) {
-        const QString name = QStringLiteral("song%1.mp3").arg(i);
-        const QString source = home + QStringLiteral("/music/") + name;
-        QByteArray data((i + 1) * 700000, Qt::Uninitialized);
-        for (auto& c : data)
-            c = char(gen());
-        QFile f(source);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(data);
-        f.close();
-        const QString onStick = v.toNative(root + QStringLiteral("Music\\") + name);
-        const QString back = home + QStringLiteral("/uploaded/") + name;
-        ASSERT_TRUE(copyThrough(copier, source, onStick));
-        ASSERT_TRUE(copyThrough(copier, onStick, back));
-        EXPECT_TRUE(contents(onStick) == data) << name.toStdString();
-        EXPECT_TRUE(contents(back) == data) << name.toStdString();
-        EXPECT_EQ(ownerOf(onStick), getuid());
-        EXPECT_EQ(ownerOf(back), getuid());
+    QStringList sources;
+    for (const auto& [name, data] : songs) {
+        ASSERT_TRUE(writeWhole(home + QStringLiteral("/music/") + name, data));
+        sources << home + QStringLiteral("/music/") + name;
     }
-    EXPECT_EQ(ownerOf(mountPoint + QStringLiteral("/Music")), getuid());
+
+    RealProgram prog;
+    const QString root = prog.letterOf(mountPoint);
+    ASSERT_EQ(root.size(), 3);
+    QPointer<Form1> down = downloadToReview<Form1>(prog, root, mountPoint, QStringLiteral("My Music"), sources);
+    ASSERT_TRUE(down);
+    EXPECT_EQ(textOf(down, "Label3"), QStringLiteral("Drive Selected: %1 (%2)").arg(label, root));
+    EXPECT_EQ(textOf(down, "Label16"), QStringLiteral("Name: ") + label);
+    press(down, "Command23");
+    ASSERT_TRUE(down);
+    EXPECT_EQ(textOf(down, "Label23"), QStringLiteral("File copy complete!"));
+    const QString onStick = mountPoint + QStringLiteral("/My Music/");
+    for (const auto& [name, data] : songs) {
+        EXPECT_TRUE(readWhole(onStick + name) == data) << name.toStdString();
+        EXPECT_EQ(ownerOf(onStick + name), getuid()) << name.toStdString();
+    }
+    EXPECT_EQ(ownerOf(onStick), getuid());
+    press(down, "Command9");
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+
+    const QString back = home + QStringLiteral("/uploaded");
+    QDir().mkpath(back);
+    QPointer<Form3> up = prog.openFromMenu<Form3>("TransPicBox2", QStringLiteral("Form3"));
+    ASSERT_TRUE(up);
+    ASSERT_TRUE(RealProgram::chooseDrive(up, root));
+    press(up, "Command3");
+    prog.dialogs.expectBrowseFolder(back);
+    press(up, "Command5");
+    press(up, "Command7");
+    ASSERT_EQ(pageOf(up.data()), QStringLiteral("Frame3"));
+    QStringList fromStick;
+    for (const auto& song : songs)
+        fromStick << onStick + song.first;
+    prog.dialogs.expectOpenFiles(fromStick);
+    press(up, "Command16");
+    press(up, "Command13");
+    ASSERT_EQ(pageOf(up.data()), QStringLiteral("Frame4"));
+    press(up, "Command23");
+    ASSERT_TRUE(up);
+    EXPECT_EQ(textOf(up, "Label23"), QStringLiteral("File copy complete!"));
+    for (const auto& [name, data] : songs) {
+        EXPECT_TRUE(readWhole(back + QLatin1Char('/') + name) == data) << name.toStdString();
+        EXPECT_EQ(ownerOf(back + QLatin1Char('/') + name), getuid()) << name.toStdString();
+    }
+    press(up, "Command10");
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    prog.dialogs.verifyAllUsed();
+}
+
+TEST(DISABLED_DesktopUser, RenamesFormatsAndEjects)
+{
+    KV_REQUIRE_ORDINARY_USER();
+    const QString other = stickEnv("KV_STICK_OTHER");
+    LinuxVolumes v;
+    FakeDialogs dialogs;  // any box fails the test: none is scripted
+    Module2 m(v, dialogs);
+    const QString root = letterOf(v, QStringLiteral("/media/kvdesk/") + stickEnv("KV_STICK_LABEL"));
+    ASSERT_EQ(v.driveType(root), Volumes::Removable) << root.toStdString();
 
     m.SetDriveName(root, QStringLiteral("RENAMED"));
     EXPECT_EQ(m.GetDriveName(root), QStringLiteral("RENAMED"));
@@ -182,10 +198,7 @@ TEST(DISABLED_DesktopUser, MountsReadsCopiesRenamesFormatsAndEjects)
     ASSERT_EQ(v.driveType(root), Volumes::Removable);
     // The new file system is the user's: the service hands it over.
     const QString fresh = v.toNative(root + QStringLiteral("fresh.txt"));
-    QFile written(fresh);
-    ASSERT_TRUE(written.open(QIODevice::WriteOnly)) << fresh.toStdString();
-    written.write("x");
-    written.close();
+    ASSERT_TRUE(writeWhole(fresh, "x")) << fresh.toStdString();
     EXPECT_EQ(ownerOf(fresh), getuid());
 
     const Volumes::EjectResult r = v.ejectWork(root)();
@@ -265,7 +278,9 @@ public:
         const QString folder = qEnvironmentVariable("KORVANE_SHOTS");
         if (folder.isEmpty())
             return a;
-        const QString file = QDir(folder).filePath(QStringLiteral("refused-%1.png").arg(++shots_));
+        // Named by the order and the box's title: "2-format.png".
+        const QString word = title.section(QLatin1Char(' '), 0, 0).toLower().remove(QRegularExpression(QStringLiteral("[^a-z]")));
+        const QString file = QDir(folder).filePath(QStringLiteral("%1-%2.png").arg(++shots_).arg(word));
         QTimer::singleShot(300, [file] {
             if (auto* box = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
                 EXPECT_TRUE(box->grab().save(file)) << file.toStdString();
@@ -397,14 +412,16 @@ void collectShots(const QProcessEnvironment& env, const Kind& k)
         EXPECT_TRUE(run_.passed);                                                                  \
     } while (0)
 
-TEST(OrdinaryUser, MountsCopiesRenamesFormatsAndEjectsThroughTheDiskService)
+TEST(OrdinaryUser, MountsCopiesRenamesFormatsAndEjectsThroughTheDiskServiceAsTheUser)
 {
     KV_REQUIRE_REAL_DISK_SERVICE();
     for (const Kind& k : kKinds) {
         SCOPED_TRACE(k.type);
         Stick s(k);
         ASSERT_FALSE(s.block.isEmpty());
-        EXPECT_USER_PART(kDesktop, "DISABLED_DesktopUser.MountsReadsCopiesRenamesFormatsAndEjects", s.env(k));
+        EXPECT_USER_PART(kDesktop, "DISABLED_DesktopUser.MountsAndReadsTheLabelThroughTheService", s.env(k));
+        EXPECT_USER_PART(kDesktop, "DISABLED_DesktopUser.DownloadsAndUploadsThroughTheWizards", s.env(k));
+        EXPECT_USER_PART(kDesktop, "DISABLED_DesktopUser.RenamesFormatsAndEjects", s.env(k));
         // Mounted for the user by the service, as the user: not for root.
         EXPECT_TRUE(realdisk::Service::log().contains(
             QStringLiteral("Mounted %1 at /media/kvdesk/%2 on behalf of uid %3")
