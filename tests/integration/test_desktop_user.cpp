@@ -207,14 +207,6 @@ TEST(DISABLED_DesktopUser, RenamesFormatsAndEjects)
     EXPECT_TRUE(waitFor([&] { return v.driveType(root) == Volumes::NoRootDir; }));
 }
 
-TEST(DISABLED_DesktopUser, Mounts)
-{
-    KV_REQUIRE_ORDINARY_USER();
-    UDisksClient ud;
-    UDisksClient::Error e;
-    ASSERT_TRUE(ud.mount(stickEnv("KV_STICK_BLOCK"), nullptr, &e)) << e.message.toStdString();
-}
-
 // Each refusal comes at once: nobody is there to answer a password prompt.
 template <typename Step>
 void within(int ms, Step step)
@@ -445,7 +437,7 @@ TEST(OrdinaryUser, WithoutTheRightsEachStepSaysPlainlyThatTheSystemDidNotAllowIt
         ASSERT_FALSE(s.block.isEmpty());
         EXPECT_USER_PART(kRefused, "DISABLED_RefusedUser.CannotMount", s.env(k));
         EXPECT_TRUE(s.img.mountsOfDevice().isEmpty());
-        EXPECT_USER_PART(kDesktop, "DISABLED_DesktopUser.Mounts", s.env(k));
+        EXPECT_USER_PART(kDesktop, "DISABLED_DesktopUser.MountsAndReadsTheLabelThroughTheService", s.env(k));
         EXPECT_USER_PART(kRefused, "DISABLED_RefusedUser.IsToldPlainlyThatTheSystemDidNotAllowIt", s.env(k));
         const QProcessEnvironment shots = withShots(s.env(k), k);
         EXPECT_USER_PART(kRefused, "DISABLED_RefusedUser.TheWindowsSayItInTheirBoxes", shots);
