@@ -12,7 +12,9 @@
 #include <QDBusConnectionInterface>
 #include <QProcessEnvironment>
 
+#include <algorithm>
 #include <grp.h>
+#include <vector>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -67,8 +69,9 @@ public:
                 return fail(QStringLiteral("%1 is missing (Debian's polkitd)").arg(dir));
         if (!dir_.isValid())
             return fail(QStringLiteral("no temporary folder"));
-        QFile::setPermissions(dir_.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner
-                                               | QFile::ReadOther | QFile::ExeOther);
+        // Group too: a user given root's group to reach the build folder is judged by it.
+        QFile::setPermissions(dir_.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadGroup
+                                               | QFile::ExeGroup | QFile::ReadOther | QFile::ExeOther);
 
         QString passwd = readAll("/etc/passwd"), group = readAll("/etc/group");
         for (const User& u : {kDesktop, kRefused}) {
@@ -161,17 +164,35 @@ inline Polkit* Polkit::instance = [] {
 }();
 
 // A run of one test of this program (named "Suite.Name") in a process of the user:
-// its own uid and group, no other groups, its own home, XDG_RUNTIME_DIR (its own,
+// its own uid and group, its own home, XDG_RUNTIME_DIR (its own,
 // 0700) and session bus, on the test's system bus. `env` adds to its environment.
 struct UserRun {
     bool passed = false;
     QString output;
 };
 
-inline void dropTo(const User& u)
+// The groups of the folders on the way to `paths` that others may not pass: a build
+// folder under a home that is closed to others (a CI runner's) is still reached, and
+// nothing else of the user changes.
+inline std::vector<gid_t> groupsToReach(const QStringList& paths)
+{
+    std::vector<gid_t> groups;
+    for (const QString& path : paths) {
+        for (QString dir = QFileInfo(path).absolutePath(); dir.size() > 1; dir = QFileInfo(dir).path()) {
+            struct stat st {};
+            if (::stat(QFile::encodeName(dir).constData(), &st) == 0 && !(st.st_mode & S_IXOTH)
+                && std::find(groups.begin(), groups.end(), st.st_gid) == groups.end())
+                groups.push_back(st.st_gid);
+        }
+    }
+    return groups;
+}
+
+inline void dropTo(const User& u, const std::vector<gid_t>& extraGroups)
 {
     // Group first: without root, the user's own id could not be set any more.
-    if (::setgroups(0, nullptr) != 0 || ::setresgid(u.uid, u.uid, u.uid) != 0 || ::setresuid(u.uid, u.uid, u.uid) != 0)
+    if (::setgroups(extraGroups.size(), extraGroups.data()) != 0 || ::setresgid(u.uid, u.uid, u.uid) != 0
+        || ::setresuid(u.uid, u.uid, u.uid) != 0)
         ::_exit(125);
 }
 
@@ -194,7 +215,9 @@ inline UserRun runAs(const User& u, const QString& test, const QProcessEnvironme
 
     QProcess session;
     session.setProcessEnvironment(env);
-    session.setChildProcessModifier([u] { dropTo(u); });
+    const std::vector<gid_t> reach =
+        groupsToReach({QCoreApplication::applicationFilePath(), QStringLiteral(KORVANE_PROGRAM_DIR "/Data/")});
+    session.setChildProcessModifier([u, reach] { dropTo(u, reach); });
     session.start(QStringLiteral("dbus-daemon"),
                   {QStringLiteral("--session"), QStringLiteral("--nofork"),
                    QStringLiteral("--address=unix:path=") + runtime.path() + QStringLiteral("/bus"),
@@ -210,7 +233,7 @@ inline UserRun runAs(const User& u, const QString& test, const QProcessEnvironme
     p.setProcessEnvironment(env);
     p.setProcessChannelMode(QProcess::MergedChannels);
     p.setWorkingDirectory(Polkit::instance->homeOf(u));
-    p.setChildProcessModifier([u] { dropTo(u); });
+    p.setChildProcessModifier([u, reach] { dropTo(u, reach); });
     p.start(QCoreApplication::applicationFilePath(),
             {QStringLiteral("--gtest_also_run_disabled_tests"), QStringLiteral("--gtest_filter=") + test});
     // Each part is bounded well below the test's own limit: a hang shows as this test's failure.
