@@ -61,6 +61,7 @@ struct Stick {
         QProcessEnvironment e;
         e.insert(QStringLiteral("KV_STICK_BLOCK"), block);
         e.insert(QStringLiteral("KV_STICK_LABEL"), QString::fromLatin1(k.label));
+        e.insert(QStringLiteral("KV_STICK_TYPE"), QString::fromLatin1(k.type));
         e.insert(QStringLiteral("KV_STICK_OTHER"), QString::fromLatin1(k.other));
         return e;
     }
@@ -252,6 +253,23 @@ TEST(DISABLED_RefusedUser, IsToldPlainlyThatTheSystemDidNotAllowIt)
     within(10000, [&] { EXPECT_FALSE(f.format(root, {QStringLiteral("exfat"), QStringLiteral("NOPE"), true}, &why)); });
     EXPECT_EQ(why, kRefusedText);
 
+    // The service's own calls, each refused by polkit at once.
+    UDisksClient ud;
+    const QString block = stickEnv("KV_STICK_BLOCK");
+    const std::pair<const char*, std::function<bool(UDisksClient::Error*)>> calls[] = {
+        {"Filesystem.SetLabel", [&](UDisksClient::Error* e) { return ud.setLabel(block, QStringLiteral("NOPE"), e); }},
+        {"Filesystem.Unmount", [&](UDisksClient::Error* e) { return ud.unmount(block, e); }},
+        {"Block.Format", [&](UDisksClient::Error* e) { return ud.format(block, QStringLiteral("ext4"), {}, e); }},
+    };
+    for (const auto& [name, call] : calls) {
+        // A mounted exFAT drive is not relabelled by the service at all, before anyone is asked.
+        if (name == std::string("Filesystem.SetLabel") && stickEnv("KV_STICK_TYPE") == QLatin1String("exfat"))
+            continue;
+        UDisksClient::Error e;
+        within(5000, [&] { EXPECT_FALSE(call(&e)) << name; });
+        EXPECT_TRUE(UDisksClient::refused(e)) << name << ": " << e.name.toStdString();
+    }
+
     Volumes::EjectResult r;
     within(10000, [&] { r = v.ejectWork(root)(); });
     EXPECT_EQ(r.outcome, Volumes::EjectResult::Failed);
@@ -420,6 +438,11 @@ TEST(OrdinaryUser, MountsCopiesRenamesFormatsAndEjectsThroughTheDiskServiceAsThe
                 .arg(s.img.device(), QString::fromLatin1(k.label))
                 .arg(kDesktop.uid)))
             << realdisk::Service::log().toStdString();
+        // And polkit decided: mounting, renaming and formatting a loop device (a system device).
+        const QString asked = desktopuser::Polkit::instance->log();
+        for (const char* action : {"filesystem-mount-system", "modify-device-system"})
+            EXPECT_TRUE(asked.contains(QStringLiteral("asked: org.freedesktop.udisks2.%1 for kvdesk").arg(action)))
+                << action << "\n" << asked.toStdString();
         EXPECT_TRUE(s.img.mountsOfDevice().isEmpty());
         ProbedFs p;
         ASSERT_TRUE(probeBlockDevice(s.img.device(), &p));

@@ -35,6 +35,8 @@ inline constexpr User kRefused{"kvplain", 47302};
 // devices count as system devices, so the -system variants are asked for them.
 inline const char* kRules = R"(// Korvane's tests: the desktop user's rule set. The other user gets nothing.
 polkit.addRule(function(action, subject) {
+    // Every question, in polkitd's log: the tests read who was asked what.
+    polkit.log("asked: " + action.id + " for " + subject.user);
     if (subject.user != "kvdesk")
         return polkit.Result.NOT_HANDLED;
     var granted = [
