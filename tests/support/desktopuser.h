@@ -69,10 +69,11 @@ public:
         for (const char* dir : {"/etc/polkit-1/rules.d", "/usr/share/polkit-1/rules.d"})
             if (!QFileInfo(QString::fromLatin1(dir)).isDir())
                 return fail(QStringLiteral("%1 is missing (Debian's polkitd)").arg(dir));
-        if (!dir_.isValid())
+        dir_ = std::make_unique<QTemporaryDir>();
+        if (!dir_->isValid())
             return fail(QStringLiteral("no temporary folder"));
         // Group too: a user given root's group to reach the build folder is judged by it.
-        QFile::setPermissions(dir_.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadGroup
+        QFile::setPermissions(dir_->path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadGroup
                                                | QFile::ExeGroup | QFile::ReadOther | QFile::ExeOther);
 
         QString passwd = readAll("/etc/passwd"), group = readAll("/etc/group");
@@ -83,8 +84,8 @@ public:
             passwd += QStringLiteral("%1:x:%2:%2:Korvane test user:%3:/bin/sh\n").arg(QLatin1String(u.name)).arg(u.uid).arg(home);
             group += QStringLiteral("%1:x:%2:\n").arg(QLatin1String(u.name)).arg(u.uid);
         }
-        QDir().mkpath(dir_.path() + QStringLiteral("/rules"));
-        QDir().mkpath(dir_.path() + QStringLiteral("/norules"));
+        QDir().mkpath(dir_->path() + QStringLiteral("/rules"));
+        QDir().mkpath(dir_->path() + QStringLiteral("/norules"));
         if (!write(QStringLiteral("/passwd"), passwd) || !write(QStringLiteral("/group"), group)
             || !write(QStringLiteral("/rules/50-korvane-test.rules"), QString::fromLatin1(kRules)))
             return fail(QStringLiteral("could not write the test's users and rules"));
@@ -94,7 +95,7 @@ public:
             {QStringLiteral("/rules"), QStringLiteral("/etc/polkit-1/rules.d")},
             {QStringLiteral("/norules"), QStringLiteral("/usr/share/polkit-1/rules.d")}};
         for (const auto& [from, onto] : binds) {
-            if (::mount(QFile::encodeName(dir_.path() + from).constData(), QFile::encodeName(onto).constData(),
+            if (::mount(QFile::encodeName(dir_->path() + from).constData(), QFile::encodeName(onto).constData(),
                         nullptr, MS_BIND, nullptr)
                 != 0)
                 return fail(QStringLiteral("could not bind the test's %1 over %2").arg(from, onto));
@@ -105,8 +106,8 @@ public:
                 madeMedia_ << mediaOf(u);
 
         polkitd_.setProgram(QString::fromLatin1(kPolkitd));
-        polkitd_.setStandardOutputFile(dir_.path() + QStringLiteral("/polkitd.log"));
-        polkitd_.setStandardErrorFile(dir_.path() + QStringLiteral("/polkitd.log"));
+        polkitd_.setStandardOutputFile(dir_->path() + QStringLiteral("/polkitd.log"));
+        polkitd_.setStandardErrorFile(dir_->path() + QStringLiteral("/polkitd.log"));
         polkitd_.start();
         if (!polkitd_.waitForStarted())
             return fail(QStringLiteral("polkitd did not start"));
@@ -131,10 +132,12 @@ public:
             QDir().rmdir(media);
         }
         madeMedia_.clear();
+        dir_.reset();
     }
 
-    QString log() const { return readAll(dir_.path() + QStringLiteral("/polkitd.log")); }
-    QString homeOf(const User& u) const { return dir_.path() + QStringLiteral("/home/") + QLatin1String(u.name); }
+    // While started.
+    QString log() const { return dir_ ? readAll(dir_->path() + QStringLiteral("/polkitd.log")) : QString(); }
+    QString homeOf(const User& u) const { return dir_->path() + QStringLiteral("/home/") + QLatin1String(u.name); }
     static QString mediaOf(const User& u) { return QStringLiteral("/media/") + QLatin1String(u.name); }
 
     static Polkit* instance;
@@ -147,14 +150,16 @@ private:
     }
     bool write(const QString& name, const QString& text)
     {
-        QFile f(dir_.path() + name);
+        QFile f(dir_->path() + name);
         const bool ok = f.open(QIODevice::WriteOnly) && f.write(text.toUtf8()) >= 0;
         f.close();
         f.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther);
         return ok;
     }
 
-    QTemporaryDir dir_;
+    // Made by each start and removed by each stop: a process that never starts the
+    // services (a test user's) leaves nothing behind.
+    std::unique_ptr<QTemporaryDir> dir_;
     QProcess polkitd_;
     QStringList bound_, madeMedia_;
 };
