@@ -289,7 +289,8 @@ public:
         if (folder.isEmpty())
             return a;
         // Named by the order and the box's title: "2-format.png".
-        const QString word = title.section(QLatin1Char(' '), 0, 0).toLower().remove(QRegularExpression(QStringLiteral("[^a-z]")));
+        const QString word =
+            title.section(QLatin1Char(' '), 0, 0).toLower().remove(QRegularExpression(QStringLiteral("[^a-z]")));
         const QString file = QDir(folder).filePath(QStringLiteral("%1-%2.png").arg(++shots_).arg(word));
         QTimer::singleShot(300, [file] {
             if (auto* box = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
@@ -495,8 +496,8 @@ TEST(OrdinaryUser, WithoutADiskServiceTheLabelComesFromTheFileSystemWhereItCan)
     QProcessEnvironment env;
     env.insert(QStringLiteral("KV_EXT4_MOUNT"), ext4.mountPoint());
     env.insert(QStringLiteral("KV_EXFAT_MOUNT"), exfat.mountPoint());
-    EXPECT_USER_PART(kDesktop, "DISABLED_UserWithoutService.SeesTheLabelWhereTheFileSystemTellsItAndCannotEjectOthersMounts",
-                     env);
+    EXPECT_USER_PART(kDesktop,
+                     "DISABLED_UserWithoutService.SeesTheLabelWhereTheFileSystemTellsItAndCannotEjectOthersMounts", env);
     EXPECT_TRUE(isMounted(ext4.mountPoint()));
     EXPECT_TRUE(isMounted(exfat.mountPoint()));
 }

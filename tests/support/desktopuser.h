@@ -81,7 +81,10 @@ public:
             const QString home = homeOf(u);
             QDir().mkpath(home);
             ::chown(QFile::encodeName(home).constData(), u.uid, u.uid);
-            passwd += QStringLiteral("%1:x:%2:%2:Korvane test user:%3:/bin/sh\n").arg(QLatin1String(u.name)).arg(u.uid).arg(home);
+            passwd += QStringLiteral("%1:x:%2:%2:Korvane test user:%3:/bin/sh\n")
+                          .arg(QLatin1String(u.name))
+                          .arg(u.uid)
+                          .arg(home);
             group += QStringLiteral("%1:x:%2:\n").arg(QLatin1String(u.name)).arg(u.uid);
         }
         QDir().mkpath(dir_->path() + QStringLiteral("/rules"));

@@ -153,8 +153,8 @@ bool UDisksClient::powerOff(const QString& blockName, Error* error)
 
 bool UDisksClient::format(const QString& blockName, const QString& type, const QVariantMap& options, Error* error)
 {
-    return call(blockPath(blockName), kBlockIface, QStringLiteral("Format"), {type, withoutPrompt(options)}, kFormatCall, nullptr,
-                error);
+    return call(blockPath(blockName), kBlockIface, QStringLiteral("Format"), {type, withoutPrompt(options)},
+                kFormatCall, nullptr, error);
 }
 
 bool UDisksClient::canFormat(const QString& type, bool* possible, QString* missingTool, Error* error)
