@@ -1,7 +1,7 @@
 #pragma once
 #include "configure/form4_ui.h"
 #include "devices/getdrivepage_ui.h"
-#include "devices/pagefixture.h"
+#include "support/pagefixture.h"
 
 #include <QComboBox>
 #include <QCoreApplication>

@@ -1,6 +1,6 @@
 #include "devices/probe.h"
 #include "devices/getdrivepage_ui.h"
-#include "devices/pagefixture.h"
+#include "support/pagefixture.h"
 #include "platform/linux/copier/filecopier_linux.h"
 
 #include <QComboBox>

@@ -1,7 +1,7 @@
 // Pictures of every page of the download wizard for a person to look at.
 // Runs only when KORVANE_SHOTS names a folder: xvfb-run -a <binary> with
 // QT_QPA_PLATFORM=xcb KORVANE_SHOTS=/some/folder.
-#include "wizardfixture.h"
+#include "support/downloadfixture.h"
 
 namespace {
 

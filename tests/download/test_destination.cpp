@@ -1,4 +1,4 @@
-#include "wizardfixture.h"
+#include "support/downloadfixture.h"
 
 #include "download/drivepathpage_ui.h"
 

@@ -1,4 +1,4 @@
-#include "wizardfixture.h"
+#include "support/downloadfixture.h"
 
 #include "devices/getdrivepage_ui.h"
 #include "support/accessibletree.h"

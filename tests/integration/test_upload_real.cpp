@@ -1,5 +1,5 @@
 // The upload wizard end to end on a real exFAT stick that this test makes and removes.
-#include "../devices/pagefixture.h"
+#include "support/pagefixture.h"
 #include "support/loopimage.h"
 #include "platform/linux/copier/filecopier_linux.h"
 #include "platform/linux/volumes/linuxvolumes.h"

@@ -1,5 +1,5 @@
 #pragma once
-#include "devices/pagefixture.h"
+#include "support/pagefixture.h"
 #include "support/listrows.h"
 
 #include <QApplication>

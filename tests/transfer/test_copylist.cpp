@@ -1,4 +1,4 @@
-#include "download/wizardfixture.h"
+#include "support/downloadfixture.h"
 
 #include "support/accessibletree.h"
 #include "transfer/copylistpage_ui.h"

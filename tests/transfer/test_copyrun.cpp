@@ -1,4 +1,4 @@
-#include "download/wizardfixture.h"
+#include "support/downloadfixture.h"
 
 #include "controls/animation_ui.h"
 

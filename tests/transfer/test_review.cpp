@@ -1,4 +1,4 @@
-#include "download/wizardfixture.h"
+#include "support/downloadfixture.h"
 
 #include "transfer/reviewpage_ui.h"
 
