@@ -2,6 +2,10 @@
 #include "transfer/copyrun.h"
 #include "transfer/modcopy.h"
 
+#include "support/fakefilecopier.h"
+#include "support/fakevolumes.h"
+#include "support/recordingview.h"
+
 #include <QDir>
 #include <QFile>
 #include <QScopeGuard>
@@ -114,42 +118,6 @@ TEST(FileListing, SizesComeWithTheFilesAndNamesThatAreNotTextAreTold)
     EXPECT_EQ(passes, 4);
 }
 
-}  // namespace
-
-#include "support/fakefilecopier.h"
-#include "support/fakevolumes.h"
-
-namespace {
-
-// A copying page that records what the run tells it.
-class RecordingView : public CopyRunView {
-public:
-    QStringList sources;
-    QString destination;
-    QStringList events;
-    QString reportTitle, report;
-    int entryCount() const override { return int(sources.size()); }
-    QString entry(int i) const override { return sources.at(i); }
-    QString entryNative(int i) const override { return QStringLiteral("/nowhere/") + sources.at(i).section('\\', -1); }
-    QString destinationFolder() const override { return destination; }
-    void begin(int count) override { events << QStringLiteral("begin %1").arg(count); }
-    void startFile(int, const QString& text) override { events << text; }
-    void setCurrentPercent(int) override {}
-    void setStalled(bool) override {}
-    void fileDone(int, int, const QString& text) override { events << text; }
-    int notCopied = -1;
-    void completed(const RunReport& r, int lost, int count) override
-    {
-        events << QStringLiteral("completed");
-        notCopied = lost;
-        EXPECT_EQ(count, entryCount());
-        reportTitle = r.title;
-        report = r.text;
-    }
-    void stopped() override { events << QStringLiteral("stopped"); }
-    void leave() override { events << QStringLiteral("leave"); }
-};
-
 TEST(StartCopys, AGoneDestinationIsReportedAndOnlyTheUploadStopsAtIt)
 {
     for (bool stopOnStepFailure : {false, true}) {
@@ -160,6 +128,7 @@ TEST(StartCopys, AGoneDestinationIsReportedAndOnlyTheUploadStopsAtIt)
         QObject window;
         RecordingView view;
         view.sources = {QStringLiteral("F:\\a.mp3"), QStringLiteral("F:\\b.mp3")};
+        view.natives = {QStringLiteral("/nowhere/a.mp3"), QStringLiteral("/nowhere/b.mp3")};
         view.destination = QStringLiteral("Q:\\");  // no such drive
         CopyRunSetup s;
         s.view = &view;
@@ -170,7 +139,7 @@ TEST(StartCopys, AGoneDestinationIsReportedAndOnlyTheUploadStopsAtIt)
         s.stopOnStepFailure = stopOnStepFailure;
         startcopys(s);
         EXPECT_TRUE(copier.calls.isEmpty());
-        EXPECT_EQ(view.events.last(), QStringLiteral("completed"));
+        EXPECT_EQ(view.events.last(), QStringLiteral("completed 19 2 of 2"));
         EXPECT_EQ(view.reportTitle, QStringLiteral("19"));
         EXPECT_EQ(view.notCopied, 2) << "a file never tried after a stop is not copied either";
         if (stopOnStepFailure) {

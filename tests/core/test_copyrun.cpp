@@ -2,6 +2,7 @@
 
 #include "support/fakefilecopier.h"
 #include "support/fakevolumes.h"
+#include "support/recordingview.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -12,40 +13,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-// A copying page that records what the run tells it.
-class RecordingView : public CopyRunView {
-public:
-    QStringList sources, natives;
-    QString destination;
-    QStringList events;
-    std::function<void(int)> onStart;  // at startFile(i)
-    int entryCount() const override { return int(sources.size()); }
-    QString entry(int i) const override { return sources.at(i); }
-    QString entryNative(int i) const override { return natives.at(i); }
-    QString destinationFolder() const override { return destination; }
-    void begin(int count) override { events << QStringLiteral("begin %1").arg(count); }
-    void startFile(int i, const QString& text) override
-    {
-        events << text;
-        if (onStart)
-            onStart(i);
-    }
-    void setCurrentPercent(int p) override { percents << p; }
-    void setStalled(bool s) override { events << (s ? QStringLiteral("stalled") : QStringLiteral("answers")); }
-    void fileDone(int, int, const QString& text) override { events << text; }
-    void completed(const RunReport& r, int notCopied, int count) override
-    {
-        events << QStringLiteral("completed %1 %2 of %3").arg(r.failed ? r.title : QStringLiteral("0")).arg(notCopied).arg(count);
-        report = r.text;
-        details = r.details;
-    }
-    void stopped() override { events << QStringLiteral("stopped"); }
-    void leave() override { events << QStringLiteral("leave"); }
-    QList<int> percents;
-    QString report;
-    QString details;
-};
 
 // Three files on the computer (C:) and a stick (F:) to copy them to.
 struct RunFixture : ::testing::Test {
