@@ -49,14 +49,8 @@ protected:
         fp.volumes.add(letter, Volumes::Removable, f, label, total, free);
         return f;
     }
-    template <class T> T* child(const char* name)
-    {
-        T* w = form->findChild<T*>(QLatin1String(name));
-        EXPECT_NE(w, nullptr) << name;
-        return w;
-    }
+    template <class T> T* child(const char* name) { return childOf<T>(form.data(), name); }
     QString text(const char* label) { return child<QLabel>(label)->text(); }
     QPushButton* button(const char* name) { return child<QPushButton>(name); }
     bool configShown() { return child<QGroupBox>("Frame2")->isVisible(); }
-    void flushDeletes() { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
 };

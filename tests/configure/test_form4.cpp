@@ -126,7 +126,7 @@ TEST_F(Form4Test, WatchFallsBackWhenTheDriveGoesOrAnotherTakesItsPlace)
 {
     stick('E', "STICK");
     open();
-    auto* timer = form->findChild<QTimer*>(QStringLiteral("Timer1"));
+    auto* timer = child<QTimer>("Timer1");
     button("Command3")->click();
     ASSERT_TRUE(configShown());
     ASSERT_TRUE(waitTick(timer));

@@ -56,12 +56,7 @@ protected:
         return f;
     }
 
-    template <class T> T* child(const char* name)
-    {
-        T* w = window.findChild<T*>(QLatin1String(name));
-        EXPECT_NE(w, nullptr) << name;
-        return w;
-    }
+    template <class T> T* child(const char* name) { return childOf<T>(&window, name); }
     QString text(const char* label) { return child<QLabel>(label)->text(); }
     QComboBox* im() { return child<QComboBox>("IM"); }
     QLineEdit* nameBox() { return child<QLineEdit>("Text1"); }
@@ -114,7 +109,7 @@ TEST_F(GetDrivePageTest, LoadStateShowsTheDesignedControls)
         EXPECT_EQ(button(b.name)->toolTip(), QLatin1String(b.tip));
         EXPECT_EQ(button(b.name)->isEnabled(), b.enabled);
     }
-    auto* timer = page->findChild<QTimer*>(QStringLiteral("Timer1"));
+    auto* timer = childOf<QTimer>(page, "Timer1");
     ASSERT_NE(timer, nullptr);
     EXPECT_EQ(timer->interval(), 100);
     EXPECT_FALSE(timer->isActive());
@@ -145,7 +140,7 @@ TEST_F(GetDrivePageTest, ListsOnlyRemovableDrivesBToHInAscendingOrder)
     EXPECT_FALSE(button("Command6")->isEnabled());
     EXPECT_FALSE(frame0Shown());
     EXPECT_TRUE(filesIn(b).isEmpty()) << "the probe is deleted again";
-    EXPECT_TRUE(page->findChild<QTimer*>(QStringLiteral("Timer1"))->isActive());
+    EXPECT_TRUE(childOf<QTimer>(page, "Timer1")->isActive());
     EXPECT_EQ(waitLink.calls, (QStringList{"SetTex Loading devices", "SetTex Loading", "Hideforever"}));
     EXPECT_EQ(fp.cursor.current, Cursor::Default);
     EXPECT_TRUE(fp.cursor.history.contains(Cursor::Hourglass));
@@ -409,7 +404,7 @@ TEST_F(GetDrivePageTest, SelectingAnUnwritableEntryFailsItsTest)
 TEST_F(GetDrivePageTest, WatchFollowsPlugAndUnplug)
 {
     open();
-    auto* timer = page->findChild<QTimer*>(QStringLiteral("Timer1"));
+    auto* timer = childOf<QTimer>(page, "Timer1");
     ASSERT_TRUE(waitTick(timer));
     EXPECT_GT(hides, 0) << "no drive: later pages stay hidden";
 

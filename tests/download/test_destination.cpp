@@ -12,11 +12,11 @@ TEST_F(WizardTest, DestinationPageOpensAtTheRootAndFollowsOnlyOpenedFolders)
     QDir(stick).mkdir(QStringLiteral("Music"));
     QDir(stick).mkdir(QStringLiteral("Books"));
     toFrame2();
-    EXPECT_EQ(w<DrivePathPage>("Frame2")->title(), QStringLiteral("Download Wizard - Set Drive Path"));
+    EXPECT_EQ(child<DrivePathPage>("Frame2")->title(), QStringLiteral("Download Wizard - Set Drive Path"));
     EXPECT_EQ(text("Label8"), QStringLiteral("Destination: F:\\"));
     EXPECT_EQ(text("Label6"), QStringLiteral("Drive: F:\\"));
 
-    auto* dir1 = w<FolderList>("Dir1");
+    auto* dir1 = child<FolderList>("Dir1");
     const QRect books = dir1->visualItemRect(dir1->item(dir1->rowOf(QStringLiteral("F:\\Books"))));
     QTest::mouseClick(dir1->viewport(), Qt::LeftButton, {}, books.center());
     EXPECT_EQ(dir1->highlightedPath(), QStringLiteral("F:\\Books"));
@@ -74,7 +74,7 @@ TEST_F(WizardTest, NewFolderRefusesBadNamesAndMakesGoodOnesInTheOpenFolder)
     fp.dialogs.expectInput(prompt, title, QStringLiteral("Music2"));
     click("Command11");
     EXPECT_TRUE(QFileInfo(QDir(stick).filePath(QStringLiteral("Music2"))).isDir());
-    EXPECT_GE(w<FolderList>("Dir1")->rowOf(QStringLiteral("F:\\Music2")), 0);
+    EXPECT_GE(child<FolderList>("Dir1")->rowOf(QStringLiteral("F:\\Music2")), 0);
     EXPECT_EQ(text("Label8"), QStringLiteral("Destination: F:\\"));
 }
 
@@ -100,7 +100,7 @@ TEST_F(WizardTest, NextProbesWithoutTouchingTheUsersTestDatAndFillsTheUsageBar)
     ASSERT_EQ(page(), QStringLiteral("Frame3"));
     EXPECT_EQ(filesIn(stick), QStringList{QStringLiteral("Test.dat")});
     EXPECT_EQ(contents(QDir(stick).filePath(QStringLiteral("Test.dat"))), QByteArray("mine"));
-    auto* p1 = w<QProgressBar>("p1");
+    auto* p1 = child<QProgressBar>("p1");
     EXPECT_EQ(p1->maximum(), 2000);
     EXPECT_EQ(p1->value(), 500);
     EXPECT_EQ(text("Label19"),
@@ -123,7 +123,7 @@ TEST_F(WizardTest, ATinyDriveShowsAnEmptyBarNotABusyOne)
 {
     fp.volumes.add(QLatin1Char('F'), Volumes::Removable, stick, QStringLiteral("STICK"), 100000, 50000);
     toFrame3();
-    auto* p1 = w<QProgressBar>("p1");
+    auto* p1 = child<QProgressBar>("p1");
     EXPECT_GT(p1->maximum(), 0);
     EXPECT_EQ(p1->value(), 0);
 }

@@ -31,11 +31,6 @@ inline size_t heapInUse()
 #endif
 }
 
-inline void flushDeletes()
-{
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-}
-
 // `count` files name0000.. in `folder`, each holding `bytesEach` bytes of its index.
 // Plain POSIX calls: thirty thousand QFile objects would cost the test more than the program.
 inline void makeFiles(const QString& folder, const QString& prefix, int count, int bytesEach)
@@ -70,16 +65,9 @@ protected:
     }
     void TearDown() override { fp.dialogs.verifyAllUsed(); }
 
-    template <typename T = QWidget>
-    static T* w(QWidget* window, const char* name)
-    {
-        T* found = window->findChild<T*>(QLatin1String(name));
-        EXPECT_NE(found, nullptr) << name;
-        return found;
-    }
     static void click(QWidget* window, const char* name)
     {
-        if (auto* b = w<QPushButton>(window, name))
+        if (auto* b = childOf<QPushButton>(window, name))
             b->click();
     }
     void expectExit(const QString& question)

@@ -31,8 +31,8 @@ protected:
         LoadTest::TearDown();
     }
     QString page() const { return form && form->currentPage() ? form->currentPage()->objectName() : QString(); }
-    QString text(const char* name) const { return w<QLabel>(form, name)->text(); }
-    QListView* list() const { return w<QListView>(form, "List1"); }
+    QString text(const char* name) const { return childOf<QLabel>(form, name)->text(); }
+    QListView* list() const { return childOf<QListView>(form, "List1"); }
     void addFromFolder(const QString& folder)
     {
         fp.dialogs.expectBrowseFolder(folder);
@@ -95,7 +95,7 @@ TEST_F(LoadCopyListTest, TwoThousandFilesCopiedByTheRealCopier)
     EXPECT_EQ(page(), QStringLiteral("Frame7"));
     EXPECT_EQ(text("Label23"), QStringLiteral("File copy complete!"));
     EXPECT_EQ(text("Label22"), QStringLiteral("Overall progress: 100% Complete"));
-    EXPECT_TRUE(w<QPushButton>(form, "Command9")->isEnabled());
+    EXPECT_TRUE(childOf<QPushButton>(form, "Command9")->isEnabled());
     EXPECT_EQ(currentRow(list()), 1999);
     EXPECT_TRUE(fp.dialogs.shownMessages.isEmpty()) << "no copy error";
 

@@ -2,6 +2,7 @@
 #include "shell/frmsplash1_ui.h"
 #include "support/fakeplatform.h"
 #include "support/gifmaker.h"
+#include "support/widgethelpers.h"
 
 #include <QApplication>
 #include <QDir>
@@ -11,6 +12,15 @@
 #include <QTimer>
 #include <gtest/gtest.h>
 #include <memory>
+
+// One tick of a running timer of `parent`, as the event loop would deliver it.
+inline void tick(const QObject* parent, const char* name)
+{
+    QTimer* t = childOf<QTimer>(parent, name);
+    ASSERT_NE(t, nullptr) << name;
+    ASSERT_TRUE(t->isActive()) << name << " is not running";
+    QMetaObject::invokeMethod(t, "timeout");
+}
 
 // A program folder of the test's own with Config.ini (and optionally the intro
 // movie), a fake platform and the main window built on them.
@@ -77,19 +87,11 @@ struct ShellFixture {
     template <typename T = QWidget>
     T* child(const char* name) const
     {
-        T* w = window->findChild<T*>(QLatin1String(name));
-        EXPECT_NE(w, nullptr) << name;
-        return w;
+        return childOf<T>(window.get(), name);
     }
     QTimer* timer(const char* name) const { return child<QTimer>(name); }
 
-    // One tick of a running timer, as the event loop would deliver it.
-    void tick(const char* name) const
-    {
-        QTimer* t = timer(name);
-        ASSERT_TRUE(t->isActive()) << name << " is not running";
-        QMetaObject::invokeMethod(t, "timeout");
-    }
+    void tick(const char* name) const { ::tick(window.get(), name); }
 
     bool visible(const char* name) const { return child(name)->isVisibleTo(window.get()); }
 };

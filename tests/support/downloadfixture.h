@@ -46,7 +46,7 @@ protected:
     // Opens a folder of the folder list with a double click.
     void openFolder(const QString& letterPath)
     {
-        auto* dir1 = w<FolderList>("Dir1");
+        auto* dir1 = child<FolderList>("Dir1");
         const int row = dir1->rowOf(letterPath);
         ASSERT_GE(row, 0) << letterPath.toStdString();
         doubleClick(dir1, row);

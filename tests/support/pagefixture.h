@@ -1,6 +1,7 @@
 #pragma once
 #include "app/links.h"
 #include "support/fakeplatform.h"
+#include "support/widgethelpers.h"
 
 #include <QDir>
 #include <QFile>

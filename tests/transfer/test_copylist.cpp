@@ -35,8 +35,8 @@ protected:
 
 TEST_F(CopyListTest, PageTextsAndAddFileDialog)
 {
-    EXPECT_EQ(w<CopyListPage>("Frame3")->title(), QStringLiteral("Download Wizard - Get Music to Download"));
-    EXPECT_EQ(w<QPushButton>("Command16")->text(), QStringLiteral("Add File"));
+    EXPECT_EQ(child<CopyListPage>("Frame3")->title(), QStringLiteral("Download Wizard - Get Music to Download"));
+    EXPECT_EQ(child<QPushButton>("Command16")->text(), QStringLiteral("Add File"));
     const QString a = source(QStringLiteral("Music/a.mp3"));
     addFiles({a});
     ASSERT_EQ(fp.dialogs.fileRequests.size(), 1);
@@ -190,8 +190,8 @@ TEST_F(CopyListTest, ALongAddFromFolderLetsEventsRunAndDropsWhatIsClickedMeanwhi
         // A person clicking Clear List and the close box while the add runs: both would
         // ask a question here, and no box is scripted.
         meddled = true;
-        QTest::mouseClick(w<QPushButton>("Command18"), Qt::LeftButton);
-        QTest::keyClick(w<QPushButton>("Command18"), Qt::Key_Space);
+        QTest::mouseClick(child<QPushButton>("Command18"), Qt::LeftButton);
+        QTest::keyClick(child<QPushButton>("Command18"), Qt::Key_Space);
         form->close();
     });
     fp.dialogs.expectBrowseFolder(folder);
@@ -211,7 +211,7 @@ TEST_F(CopyListTest, ALongAddFromFolderLetsEventsRunAndDropsWhatIsClickedMeanwhi
     // Once the add is over, input reaches the window again.
     fp.dialogs.expectMessage(QStringLiteral("Remove all added files from list?"), QStringLiteral("Question"),
                              Icon::Question, Buttons::YesNo, Answer::No);
-    QTest::mouseClick(w<QPushButton>("Command18"), Qt::LeftButton);
+    QTest::mouseClick(child<QPushButton>("Command18"), Qt::LeftButton);
     EXPECT_EQ(entries().size(), 60);
 }
 
@@ -236,7 +236,7 @@ TEST_F(CopyListTest, ALongAddShowsTheListSoFarEveryFewFilesUnderTheBusyPointerAn
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.how);
-        w<CopyListPage>("Frame3")->resetList();
+        child<CopyListPage>("Frame3")->resetList();
         fp.cursor.history.clear();
         struct Pass {
             int rows;
@@ -248,14 +248,14 @@ TEST_F(CopyListTest, ALongAddShowsTheListSoFarEveryFewFilesUnderTheBusyPointerAn
         QTimer beat;
         QObject::connect(&beat, &QTimer::timeout, [&] {
             const int rows = rowCount(list());
-            passes << Pass{rows, entries() == letters.mid(0, rows), rows == w<CopyListPage>("Frame3")->count(),
+            passes << Pass{rows, entries() == letters.mid(0, rows), rows == child<CopyListPage>("Frame3")->count(),
                            fp.cursor.current};
         });
         // Erase File with nothing selected and a second add would each ask something,
         // and no box or dialog is scripted for them.
         QTimer::singleShot(0, [&] {
-            QTest::mouseClick(w<QPushButton>("Command17"), Qt::LeftButton);
-            QTest::mouseClick(w<QPushButton>("Command19"), Qt::LeftButton);
+            QTest::mouseClick(child<QPushButton>("Command17"), Qt::LeftButton);
+            QTest::mouseClick(child<QPushButton>("Command19"), Qt::LeftButton);
         });
         // Each file takes at least a millisecond to map, so a slice of a few ms holds a few files.
         fp.volumes.onToLetter = [] { QThread::msleep(1); };
@@ -305,7 +305,7 @@ TEST_F(CopyListTest, ABoxNamingRefusedFilesTakesClicksAndKeys)
     QObject::connect(&other, &QPushButton::clicked, [&] { ++reached; });
     for (const Case& c : cases) {
         SCOPED_TRACE(c.button);
-        w<CopyListPage>("Frame3")->resetList();
+        child<CopyListPage>("Frame3")->resetList();
         reached = 0;
         c.chooses();
         fp.dialogs.expectMessage(head + c.named, QStringLiteral("Error"), Icon::Exclamation, Buttons::Ok, Answer::Ok,
@@ -465,7 +465,7 @@ TEST_F(CopyListTest, NamesThatWouldPassForOthersShowWhatTheyHold)
     addFiles(natives);
     EXPECT_EQ(entries().join(QLatin1Char('|')).toStdString(), shown.join(QLatin1Char('|')).toStdString())
         << "one row each, with the controls visible";
-    auto* page = w<CopyListPage>("Frame3");
+    auto* page = child<CopyListPage>("Frame3");
     for (int i = 0; i < 3; ++i) {
         SCOPED_TRACE(cases[i].what);
         EXPECT_EQ(page->entry(i), letter(natives[i])) << "the entry keeps the real name";

@@ -21,7 +21,7 @@ protected:
         toFrame2();
         if (!folder.isEmpty()) {
             QDir(stick).mkpath(folder);
-            w<FolderList>("Dir1")->Refresh();
+            child<FolderList>("Dir1")->Refresh();
             openFolder(QStringLiteral("F:\\") + folder);
         }
         click("Command8");
@@ -33,7 +33,7 @@ protected:
     {
         fp.dialogs.expectMessage(kStopQuestion, QStringLiteral("Back?"), Icon::Question, Buttons::YesNo, answer);
     }
-    QProgressBar* bar(const char* name) { return w<QProgressBar>(name); }
+    QProgressBar* bar(const char* name) { return child<QProgressBar>(name); }
     // The page draws the run's news at most once a display frame; this lets that frame come.
     static void letThePageDraw() { QTest::qWait(40); }
     QString a, b, c;
@@ -58,7 +58,7 @@ TEST_F(CopyRunTest, ThreeFilesCountUpAndComplete)
     copier.onReport(2, 1, [&] {
         letThePageDraw();
         seen << QString::number(bar("p2")->value()) + QLatin1Char('/') + QString::number(bar("p2")->maximum());
-        seen << (w<Animation>("m")->isVisible() ? QStringLiteral("animating") : QStringLiteral("still"));
+        seen << (child<Animation>("m")->isVisible() ? QStringLiteral("animating") : QStringLiteral("still"));
     });
     click("Command23");
 
@@ -71,12 +71,12 @@ TEST_F(CopyRunTest, ThreeFilesCountUpAndComplete)
     EXPECT_EQ(text("Label23"), QStringLiteral("File copy complete!"));
     EXPECT_EQ(text("Label28"), QStringLiteral("Press Finish to exit this wizard"));
     EXPECT_EQ(bar("p3")->value(), 100);
-    EXPECT_FALSE(w<Animation>("m")->isVisible());
-    EXPECT_TRUE(w<QPushButton>("Command9")->isEnabled());
-    EXPECT_FALSE(w<QPushButton>("Command14")->isEnabled());
-    EXPECT_EQ(w<QPushButton>("Command5")->text(), QStringLiteral("Recopy"));
-    EXPECT_EQ(w<QPushButton>("Command5")->toolTip(), QStringLiteral("Click to recopy your files"));
-    EXPECT_EQ(w<QPushButton>("Command14")->toolTip(), QStringLiteral("Click to finish the download wizard"));
+    EXPECT_FALSE(child<Animation>("m")->isVisible());
+    EXPECT_TRUE(child<QPushButton>("Command9")->isEnabled());
+    EXPECT_FALSE(child<QPushButton>("Command14")->isEnabled());
+    EXPECT_EQ(child<QPushButton>("Command5")->text(), QStringLiteral("Recopy"));
+    EXPECT_EQ(child<QPushButton>("Command5")->toolTip(), QStringLiteral("Click to recopy your files"));
+    EXPECT_EQ(child<QPushButton>("Command14")->toolTip(), QStringLiteral("Click to finish the download wizard"));
     EXPECT_EQ(currentRow(list()), 2);
 
     // The source folders are not recreated in the destination.
@@ -122,7 +122,7 @@ TEST_F(CopyRunTest, BackDuringARunAnsweredNoGoesOnAndYesStopsAfterTheFile)
     EXPECT_EQ(bar("p2")->value(), 0);
     EXPECT_EQ(bar("p3")->value(), 0);
     EXPECT_NE(text("Label23"), QStringLiteral("File copy complete!"));
-    EXPECT_FALSE(w<QPushButton>("Command9")->isEnabled());
+    EXPECT_FALSE(child<QPushButton>("Command9")->isEnabled());
     EXPECT_FALSE(form->stopRequested());
 
     click("Command23");
@@ -232,7 +232,7 @@ TEST_F(CopyRunTest, CloseDecidesFromWhetherARunCompletedNotFromTheFinishButton)
 {
     toReview({a, b});
     copier.onReport(0, 1, [&] {
-        w<QPushButton>("Command9")->setEnabled(true);
+        child<QPushButton>("Command9")->setEnabled(true);
         expectStop(Answer::No);
         EXPECT_FALSE(form->close());
     });
@@ -240,7 +240,7 @@ TEST_F(CopyRunTest, CloseDecidesFromWhetherARunCompletedNotFromTheFinishButton)
     EXPECT_EQ(copier.calls.size(), 2) << "answered No: the run went on";
     fp.dialogs.verifyAllUsed();
 
-    w<QPushButton>("Command9")->setEnabled(false);
+    child<QPushButton>("Command9")->setEnabled(false);
     form->close();
     flushDeletes();
     EXPECT_TRUE(form.isNull());
@@ -255,14 +255,14 @@ TEST_F(CopyRunTest, RecopyCopiesEverythingAgainAndClosingDuringItStopsAfterTheFi
     EXPECT_EQ(page(), QStringLiteral("Frame4"));
     click("Command23");
     EXPECT_EQ(copier.calls.size(), 6);
-    EXPECT_EQ(w<QPushButton>("Command5")->text(), QStringLiteral("Recopy"));
-    EXPECT_TRUE(w<QPushButton>("Command9")->isEnabled());
-    EXPECT_FALSE(w<QPushButton>("Command14")->isEnabled());
+    EXPECT_EQ(child<QPushButton>("Command5")->text(), QStringLiteral("Recopy"));
+    EXPECT_TRUE(child<QPushButton>("Command9")->isEnabled());
+    EXPECT_FALSE(child<QPushButton>("Command14")->isEnabled());
 
     // A third run, closed with the close box while its first file copies.
     click("Command5");
     copier.onReport(6, 1, [&] {
-        EXPECT_TRUE(w<QPushButton>("Command9")->isEnabled());
+        EXPECT_TRUE(child<QPushButton>("Command9")->isEnabled());
         EXPECT_EQ(text("Label28"), QStringLiteral("Press Finish to exit this wizard"));
         form->close();  // Finish is enabled: no question
         EXPECT_FALSE(form.isNull());
@@ -368,7 +368,7 @@ TEST_F(CopyRunTest, FailedFilesArePassedOverAndReportedAtCompletion)
     EXPECT_EQ(text("Label23"), QStringLiteral("2 of 3 files were not copied."));
     EXPECT_EQ(text("Label22"), QStringLiteral("Overall progress: 1 of 3 files copied"));
     EXPECT_EQ(text("Label28"), QStringLiteral("Press Finish to exit this wizard"));
-    EXPECT_TRUE(w<QPushButton>("Command9")->isEnabled());
+    EXPECT_TRUE(child<QPushButton>("Command9")->isEnabled());
     EXPECT_EQ(filesIn(stick), QStringList{QStringLiteral("a.mp3")});
 
     // A recopy that copies everything reads as complete again.
@@ -553,15 +553,15 @@ TEST_F(CopyRunTest, TheAnimationOpensTheCopyClip)
     toReview({a});
     click("Command23");
     // The clip is found by the program folder's path; the test's folder has none.
-    EXPECT_TRUE(w<Animation>("m")->fileName().isEmpty());
+    EXPECT_TRUE(child<Animation>("m")->fileName().isEmpty());
     fp.platform.programFolder = QStringLiteral(KORVANE_PROGRAM_DIR);
     const QString clip = QStringLiteral(KORVANE_PROGRAM_DIR) + QStringLiteral("/Data/FILECOPY.gif");
     if (!QFileInfo::exists(clip))
         GTEST_SKIP() << "no copy clip laid out yet";
     click("Command5");
     copier.onReport(1, 0, [&] {
-        EXPECT_EQ(w<Animation>("m")->fileName(), clip);
-        EXPECT_TRUE(w<Animation>("m")->isPlaying());
+        EXPECT_EQ(child<Animation>("m")->fileName(), clip);
+        EXPECT_TRUE(child<Animation>("m")->isPlaying());
     });
     click("Command23");
 }
@@ -569,7 +569,7 @@ TEST_F(CopyRunTest, TheAnimationOpensTheCopyClip)
 TEST_F(CopyRunTest, EjectAfterARunWaitsForTheCommitsThenUnmountsOffTheWindowsThread)
 {
     toReview({a, b}, QStringLiteral("Dest"));
-    auto* eject = w<QPushButton>("cmdEject");
+    auto* eject = child<QPushButton>("cmdEject");
     EXPECT_EQ(eject->text(), QStringLiteral("Eject"));
     EXPECT_EQ(eject->toolTip(), QStringLiteral("Eject the drive the files were copied to, so that it can be unplugged safely"));
     bool enabledDuringRun = true;
@@ -602,7 +602,7 @@ TEST_F(CopyRunTest, EjectAfterARunWaitsForTheCommitsThenUnmountsOffTheWindowsThr
 
     // The letter is gone, and the watch treats it as a pulled stick.
     EXPECT_EQ(fp.volumes.driveType(QStringLiteral("F:\\")), Volumes::NoRootDir);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !w<QWidget>("Frame4")->isVisibleTo(form); }, 3000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !child<QWidget>("Frame4")->isVisibleTo(form); }, 3000));
     EXPECT_EQ(page(), QStringLiteral("Frame7"));
     EXPECT_EQ(text("Label23"), QStringLiteral("File copy complete!"));
 }
@@ -642,7 +642,7 @@ TEST_F(CopyRunTest, EjectSaysWhatHoldsABusyDriveAndWhyOneFailed)
         ASSERT_TRUE(QTest::qWaitFor([&] { return fp.dialogs.allUsed(); }, 5000));
         // Still there, and the button offers another try.
         EXPECT_EQ(fp.volumes.driveType(QStringLiteral("F:\\")), Volumes::Removable);
-        EXPECT_TRUE(w<QPushButton>("cmdEject")->isEnabled());
+        EXPECT_TRUE(child<QPushButton>("cmdEject")->isEnabled());
         EXPECT_EQ(fp.cursor.current, Cursor::Default);
     }
 }
@@ -656,7 +656,7 @@ TEST_F(CopyRunTest, EjectIsOfferedOnlyForARemovableDestination)
     toReview({a});
     click("Command23");
     EXPECT_EQ(text("Label23"), QStringLiteral("File copy complete!"));
-    EXPECT_FALSE(w<QPushButton>("cmdEject")->isEnabled());
+    EXPECT_FALSE(child<QPushButton>("cmdEject")->isEnabled());
     EXPECT_TRUE(fp.volumes.ejectCalls.isEmpty());
 }
 
@@ -689,8 +689,8 @@ TEST_F(CopyRunTest, OpenFolderAndEjectFollowTheDestinationDrive)
 {
     toReview({a, b}, QStringLiteral("Dest"));
     click("Command23");
-    auto* openFolder = w<QPushButton>("Command20");
-    auto* eject = w<QPushButton>("cmdEject");
+    auto* openFolder = child<QPushButton>("Command20");
+    auto* eject = child<QPushButton>("cmdEject");
     ASSERT_TRUE(openFolder->isEnabled());
     ASSERT_TRUE(eject->isEnabled());
 
@@ -698,7 +698,7 @@ TEST_F(CopyRunTest, OpenFolderAndEjectFollowTheDestinationDrive)
     fp.volumes.remove(QLatin1Char('F'));
     EXPECT_TRUE(QTest::qWaitFor([&] { return !openFolder->isEnabled() && !eject->isEnabled(); }, 2000));
     EXPECT_EQ(text("Label23"), QStringLiteral("File copy complete!")) << "what was copied stays told";
-    EXPECT_TRUE(w<QPushButton>("Command9")->isEnabled());
+    EXPECT_TRUE(child<QPushButton>("Command9")->isEnabled());
 
     fp.volumes.add(QLatin1Char('F'), stickDrive);
     EXPECT_TRUE(QTest::qWaitFor([&] { return openFolder->isEnabled() && eject->isEnabled(); }, 2000));

@@ -12,7 +12,7 @@ protected:
     {
         FakeVolumes::setCapacity(*fp.volumes.drive(QLatin1Char('F')), kTotal, available);
     }
-    ReviewPage* review() { return w<ReviewPage>("Frame4"); }
+    ReviewPage* review() { return child<ReviewPage>("Frame4"); }
 };
 
 TEST_F(ReviewTest, EmptyListIsRefusedOnTheCopyListPage)
@@ -48,8 +48,8 @@ TEST_F(ReviewTest, TextsWordForWord)
     EXPECT_EQ(text("Label20"), QStringLiteral("3 files - 1 KB"));
     EXPECT_EQ(text("Label10"), QStringLiteral("Drive Space Required: 12 KB"));
     EXPECT_EQ(review()->fitColour(), ReviewPage::kWhite);
-    EXPECT_EQ(w<QPushButton>("Command23")->text(), QStringLiteral("Copy"));
-    EXPECT_EQ(w<QPushButton>("Command23")->toolTip(), QStringLiteral("Start Copying files"));
+    EXPECT_EQ(child<QPushButton>("Command23")->text(), QStringLiteral("Copy"));
+    EXPECT_EQ(child<QPushButton>("Command23")->toolTip(), QStringLiteral("Start Copying files"));
 }
 
 // Each step takes the drive and the destination as their pages' Next settled them, not
@@ -61,8 +61,8 @@ TEST_F(ReviewTest, TheReviewAndTheRunTakeWhatEachPagesNextSettled)
     toFrame2();
     openFolder(QStringLiteral("F:\\Music"));
     click("Command8");
-    ASSERT_TRUE(w<FolderList>("Dir1")->setPath(QStringLiteral("F:\\Other")));
-    w<QLineEdit>("Text1")->setText(QStringLiteral("ELSEWHERE"));
+    ASSERT_TRUE(child<FolderList>("Dir1")->setPath(QStringLiteral("F:\\Other")));
+    child<QLineEdit>("Text1")->setText(QStringLiteral("ELSEWHERE"));
     addFiles({source(QStringLiteral("a.mp3"), QByteArray(300, 'a'))});
     click("Command13");
     ASSERT_EQ(page(), QStringLiteral("Frame4"));
@@ -159,7 +159,7 @@ TEST_F(ReviewTest, FilesTooLargeForFat32AreToldBeforeCopying)
     const QString big = sparse("film.mkv", 4 * kGiB);
     toFrame3();
     addFiles({big, sparse("under.mkv", 4 * kGiB - 1), source(QStringLiteral("a.mp3")), sparse("bigger.mkv", 5 * kGiB)});
-    auto notice = [&] { return w<QLabel>("LabelTooLarge"); };
+    auto notice = [&] { return child<QLabel>("LabelTooLarge"); };
 
     click("Command13");
     ASSERT_EQ(page(), QStringLiteral("Frame4"));

@@ -16,7 +16,7 @@ TEST_F(UploadTest, FirstUploadEverShowsAnEmptyDestinationAndRefusesNext)
     EXPECT_EQ(page(), QStringLiteral("Frame1"));
     EXPECT_EQ(text("Label6"), QStringLiteral("Destination: None Set"));
     toFrame2();
-    EXPECT_EQ(w<QFrame>("Frame2")->findChild<QGroupBox*>()->title(), QStringLiteral("Upload Wizard - Select Destination"));
+    EXPECT_EQ(child<QFrame>("Frame2")->findChild<QGroupBox*>()->title(), QStringLiteral("Upload Wizard - Select Destination"));
     EXPECT_EQ(text("Label5"),
               QStringLiteral("Select the destination to copy the files from your drive to your computer"));
     EXPECT_EQ(text("Label6"), QStringLiteral("Destination: "));
@@ -172,7 +172,7 @@ TEST_F(UploadTest, CopyListPageShowsTheComputersDestinationDrive)
 {
     toFrame3(pcFolder(QStringLiteral("Music")));
     EXPECT_EQ(text("Label19"), QStringLiteral("Drive Z:\\ has 954 MB (1 GB)  of 1907 MB (2 GB)  Max used"));
-    auto* p1 = w<QProgressBar>("p1");
+    auto* p1 = child<QProgressBar>("p1");
     EXPECT_EQ(p1->maximum(), 1907);
     EXPECT_EQ(p1->value(), 954);
 }

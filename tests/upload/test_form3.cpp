@@ -21,19 +21,19 @@ TEST_F(UploadTest, PagesInTheirOrderWithTheirCaptions)
     const QObjectList& kids = form->children();
     qsizetype previous = -1;
     for (int i = 0; i < 5; ++i) {
-        QWidget* f = w(order[i]);
+        QWidget* f = child(order[i]);
         EXPECT_EQ(title(f), captions[i]);
         EXPECT_EQ(f->isHidden(), i != 0) << order[i];
         const qsizetype at = kids.indexOf(f);
         EXPECT_GT(at, previous) << order[i] << " is stacked above the page before it";
         previous = at;
     }
-    EXPECT_GT(kids.indexOf(w("imhelp")), previous) << "help lies above all five pages";
-    EXPECT_EQ(w<QPushButton>("Command6")->toolTip(), QStringLiteral("Update all drives"));
-    EXPECT_EQ(w<QPushButton>("Command16")->text(), QStringLiteral("Add files"));
+    EXPECT_GT(kids.indexOf(child("imhelp")), previous) << "help lies above all five pages";
+    EXPECT_EQ(child<QPushButton>("Command6")->toolTip(), QStringLiteral("Update all drives"));
+    EXPECT_EQ(child<QPushButton>("Command16")->text(), QStringLiteral("Add files"));
     EXPECT_EQ(text("Label20"), QString()) << "blank until the list first changes";
 
-    w<QPushButton>("imhelp")->click();
+    child<QPushButton>("imhelp")->click();
     EXPECT_EQ(main.calls, QStringList{QStringLiteral("SHelp3")});
     EXPECT_EQ(page(), QStringLiteral("Frame1"));
 }
@@ -128,8 +128,8 @@ TEST_F(UploadTest, ReviewFitsTheListAgainstTheDestinationsFreeSpace)
     fp.volumes.spaceQueries.clear();
     click("Command13");
     ASSERT_EQ(page(), QStringLiteral("Frame4"));
-    EXPECT_EQ(w<QPushButton>("Command23")->text(), QStringLiteral("Upload"));
-    EXPECT_EQ(w<QPushButton>("Command23")->toolTip(), QStringLiteral("Start Uploading files"));
+    EXPECT_EQ(child<QPushButton>("Command23")->text(), QStringLiteral("Upload"));
+    EXPECT_EQ(child<QPushButton>("Command23")->toolTip(), QStringLiteral("Start Uploading files"));
     EXPECT_EQ(text("Label12"), QStringLiteral("Please review what you are ready to upload"));
     EXPECT_EQ(text("Label15"), QStringLiteral("Drive: F:\\"));
     EXPECT_EQ(text("Label16"), QStringLiteral("Name: STICK"));
@@ -175,10 +175,10 @@ TEST_F(UploadTest, UploadCopiesIntoTheDestinationAndFinishes)
     EXPECT_EQ(contents(pc + QStringLiteral("/c.mp3")), QByteArray("third"));
     EXPECT_EQ(text("Label23"), QStringLiteral("File copy complete!"));
     EXPECT_EQ(text("Label22"), QStringLiteral("Overall progress: 100% Complete"));
-    EXPECT_TRUE(w<QPushButton>("Command10")->isEnabled());
-    EXPECT_FALSE(w<QPushButton>("Command14")->isEnabled());
-    EXPECT_EQ(w<QPushButton>("Command14")->toolTip(), QStringLiteral("Click to finish the Uplaoding wizard"));
-    EXPECT_EQ(w<QPushButton>("Command11")->text(), QStringLiteral("Recopy"));
+    EXPECT_TRUE(child<QPushButton>("Command10")->isEnabled());
+    EXPECT_FALSE(child<QPushButton>("Command14")->isEnabled());
+    EXPECT_EQ(child<QPushButton>("Command14")->toolTip(), QStringLiteral("Click to finish the Uplaoding wizard"));
+    EXPECT_EQ(child<QPushButton>("Command11")->text(), QStringLiteral("Recopy"));
 
     click("Command20");
     ASSERT_EQ(fp.desktop.folders.size(), 1);
@@ -208,7 +208,7 @@ TEST_F(UploadTest, DestinationDriveLostDuringARunEndsItAndSaysSo)
     EXPECT_EQ(filesIn(music), QStringList{QStringLiteral("a.mp3")});
     ASSERT_FALSE(form.isNull());
     EXPECT_EQ(page(), QStringLiteral("Frame7"));
-    EXPECT_TRUE(w<QPushButton>("Command10")->isEnabled()) << "the window can still be left";
+    EXPECT_TRUE(child<QPushButton>("Command10")->isEnabled()) << "the window can still be left";
 }
 
 TEST_F(UploadTest, ClosingDuringARunAsksToStopAndLeavesAfterTheFile)
@@ -244,12 +244,12 @@ TEST_F(UploadTest, PullingTheStickOutReturnsToTheDrivePageAndKeepsTheList)
 
     FakeVolumes::Drive stickDrive = *fp.volumes.drive(QLatin1Char('F'));
     fp.volumes.remove(QLatin1Char('F'));
-    ASSERT_TRUE(waitTick(form->findChild<QTimer*>(QStringLiteral("Timer1"))));
+    ASSERT_TRUE(waitTick(child<QTimer>("Timer1")));
     EXPECT_EQ(page(), QStringLiteral("Frame1"));
 
     // The destination is the computer's and is not watched; the list survives.
     fp.volumes.add(QLatin1Char('F'), stickDrive);
-    ASSERT_TRUE(waitTick(form->findChild<QTimer*>(QStringLiteral("Timer1"))));
+    ASSERT_TRUE(waitTick(child<QTimer>("Timer1")));
     toFrame2();
     EXPECT_EQ(text("Label6"), QStringLiteral("Destination: Z:\\Music\\"));
     click("Command7");
