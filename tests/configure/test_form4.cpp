@@ -59,7 +59,7 @@ TEST_F(Form4Test, NextFillsEveryDetailWordForWordAndSparesTheUsersTestDat)
     EXPECT_EQ(bar->maximum(), 1907);
     EXPECT_EQ(bar->value(), 954);
     EXPECT_EQ(filesIn(e), QStringList{"Test.dat"});
-    EXPECT_EQ(contents(e + QStringLiteral("/Test.dat")), QByteArray("keep me"));
+    EXPECT_EQ(readWhole(e + QStringLiteral("/Test.dat")), QByteArray("keep me"));
 }
 
 TEST_F(Form4Test, DriveBelowHalfAMegabyteShowsAnEmptyBar)

@@ -207,8 +207,8 @@ TEST_F(GetDrivePageTest, ProbeLeavesTheUsersOwnFilesAlone)
     open();
     EXPECT_EQ(text("Label2"), QStringLiteral("Status: Ready on Drive E:\\"));
     EXPECT_EQ(filesIn(e), (QStringList{"file-1.dat", "file.dat"}));
-    EXPECT_EQ(contents(e + QStringLiteral("/file.dat")), QByteArray("my own notes"));
-    EXPECT_EQ(contents(e + QStringLiteral("/file-1.dat")), QByteArray("more notes"));
+    EXPECT_EQ(readWhole(e + QStringLiteral("/file.dat")), QByteArray("my own notes"));
+    EXPECT_EQ(readWhole(e + QStringLiteral("/file-1.dat")), QByteArray("more notes"));
 }
 
 // Every file and folder below root, hidden ones included, as relative paths.

@@ -94,12 +94,12 @@ TEST_F(WizardTest, NewFolderThatCannotBeMadeIsReported)
 TEST_F(WizardTest, NextProbesWithoutTouchingTheUsersTestDatAndFillsTheUsageBar)
 {
     fp.volumes.add(QLatin1Char('F'), Volumes::Removable, stick, QStringLiteral("STICK"), 2000ull << 20, 1500ull << 20);
-    writeFile(QDir(stick).filePath(QStringLiteral("Test.dat")), "mine");
+    writeWhole(QDir(stick).filePath(QStringLiteral("Test.dat")), "mine");
     toFrame2();
     click("Command8");
     ASSERT_EQ(page(), QStringLiteral("Frame3"));
     EXPECT_EQ(filesIn(stick), QStringList{QStringLiteral("Test.dat")});
-    EXPECT_EQ(contents(QDir(stick).filePath(QStringLiteral("Test.dat"))), QByteArray("mine"));
+    EXPECT_EQ(readWhole(QDir(stick).filePath(QStringLiteral("Test.dat"))), QByteArray("mine"));
     auto* p1 = child<QProgressBar>("p1");
     EXPECT_EQ(p1->maximum(), 2000);
     EXPECT_EQ(p1->value(), 500);

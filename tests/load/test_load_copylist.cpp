@@ -103,7 +103,7 @@ TEST_F(LoadCopyListTest, TwoThousandFilesCopiedByTheRealCopier)
     ASSERT_EQ(copied, QDir(source).entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name));
     int differing = 0;
     for (const QString& n : copied)
-        differing += contents(stick + QLatin1Char('/') + n) != contents(source + QLatin1Char('/') + n);
+        differing += readWhole(stick + QLatin1Char('/') + n) != readWhole(source + QLatin1Char('/') + n);
     EXPECT_EQ(differing, 0);
 
     mainLink.calls.clear();

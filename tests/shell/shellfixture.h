@@ -1,6 +1,7 @@
 #pragma once
 #include "shell/frmsplash1_ui.h"
 #include "support/fakeplatform.h"
+#include "support/files.h"
 #include "support/gifmaker.h"
 #include "support/widgethelpers.h"
 
@@ -53,18 +54,8 @@ struct ShellFixture {
             delete w.data();
     }
 
-    void writeConfig(const QByteArray& content) const
-    {
-        QFile f(dir.filePath(QStringLiteral("Config.ini")));
-        if (f.open(QIODevice::WriteOnly | QIODevice::Truncate))
-            f.write(content);
-    }
-
-    QByteArray config() const
-    {
-        QFile f(dir.filePath(QStringLiteral("Config.ini")));
-        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
-    }
+    void writeConfig(const QByteArray& content) const { writeWhole(dir.filePath(QStringLiteral("Config.ini")), content); }
+    QByteArray config() const { return readWhole(dir.filePath(QStringLiteral("Config.ini"))); }
 
     frmSplash1& create()
     {

@@ -18,14 +18,6 @@ using Icon = Dialogs::Icon;
 using Buttons = Dialogs::Buttons;
 using Answer = Dialogs::Answer;
 
-inline void writeFile(const QString& path, const QByteArray& data)
-{
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly)) << path.toStdString();
-    f.write(data);
-}
-
 // A copy wizard window opened on a stick F: (a temporary folder), with a computer
 // folder "pc" and a program folder of the test's own; every service faked.
 // A test class adds its own drives in prepare(), before the window opens.

@@ -20,7 +20,7 @@ protected:
     QString source(const QString& relative, const QByteArray& data = "data")
     {
         const QString p = QDir(pc).filePath(relative);
-        writeFile(p, data);
+        writeWhole(p, data);
         return p;
     }
     QString letter(const QString& native) { return fp.volumes.toLetter(native); }

@@ -93,15 +93,15 @@ TEST_F(CopyListTest, JoinsAtARootSameFileTwiceAndEraseSubtractsWhatWasCounted)
     // Two files at the root of a drive: no doubled backslash.
     const QString root = dirs.make(QStringLiteral("usbroot"));
     fp.volumes.add(QLatin1Char('G'), Volumes::Fixed, root);
-    writeFile(root + QStringLiteral("/a.mp3"), QByteArray(100, 'a'));
-    writeFile(root + QStringLiteral("/b.mp3"), QByteArray(200, 'b'));
+    writeWhole(root + QStringLiteral("/a.mp3"), QByteArray(100, 'a'));
+    writeWhole(root + QStringLiteral("/b.mp3"), QByteArray(200, 'b'));
     addFiles({root + QStringLiteral("/a.mp3"), root + QStringLiteral("/b.mp3"), root + QStringLiteral("/a.mp3")});
     EXPECT_EQ(entries(), (QStringList{QStringLiteral("G:\\a.mp3"), QStringLiteral("G:\\b.mp3"),
                                       QStringLiteral("G:\\a.mp3")}));
     EXPECT_EQ(form->listTotalBytes(), toFixed(400));
 
     // The file grows after it was listed, then vanishes: the total never drifts.
-    writeFile(root + QStringLiteral("/a.mp3"), QByteArray(5000, 'a'));
+    writeWhole(root + QStringLiteral("/a.mp3"), QByteArray(5000, 'a'));
     setCurrentRow(list(), 0);
     click("Command17");
     EXPECT_EQ(form->listTotalBytes(), toFixed(300));
@@ -143,10 +143,10 @@ TEST_F(CopyListTest, EraseWithNothingSelectedAndClearAnsweredNoThenYes)
 TEST_F(CopyListTest, AddFromFolderTakesOrdinaryFilesByNameAndSkipsWhatItCannotRead)
 {
     const QString folder = dirs.make(QStringLiteral("pc/album"));
-    writeFile(folder + QStringLiteral("/c.mp3"), "333");
-    writeFile(folder + QStringLiteral("/A.mp3"), "1");
-    writeFile(folder + QStringLiteral("/b.mp3"), "22");
-    writeFile(folder + QStringLiteral("/.hidden"), "hidden");
+    writeWhole(folder + QStringLiteral("/c.mp3"), "333");
+    writeWhole(folder + QStringLiteral("/A.mp3"), "1");
+    writeWhole(folder + QStringLiteral("/b.mp3"), "22");
+    writeWhole(folder + QStringLiteral("/.hidden"), "hidden");
     QDir(folder).mkdir(QStringLiteral("sub"));
     // A link whose target is gone: its size cannot be read.
     QFile::link(folder + QStringLiteral("/nowhere"), folder + QStringLiteral("/broken.mp3"));
@@ -162,7 +162,7 @@ TEST_F(CopyListTest, AddFromFolderTakesOrdinaryFilesByNameAndSkipsWhatItCannotRe
 
     // Only hidden files and subfolders: nothing added, the summary as it was.
     const QString dull = dirs.make(QStringLiteral("pc/dull"));
-    writeFile(dull + QStringLiteral("/.secret"), "x");
+    writeWhole(dull + QStringLiteral("/.secret"), "x");
     QDir(dull).mkdir(QStringLiteral("inner"));
     fp.dialogs.expectBrowseFolder(dull);
     click("Command19");
@@ -179,7 +179,7 @@ TEST_F(CopyListTest, ALongAddFromFolderLetsEventsRunAndDropsWhatIsClickedMeanwhi
 {
     const QString folder = dirs.make(QStringLiteral("pc/many"));
     for (int i = 0; i < 60; ++i)
-        writeFile(folder + QStringLiteral("/t%1.mp3").arg(i, 2, 10, QLatin1Char('0')), "x");
+        writeWhole(folder + QStringLiteral("/t%1.mp3").arg(i, 2, 10, QLatin1Char('0')), "x");
     // Each name takes 3 ms to map, so the add lasts well over its 30 ms between passes.
     fp.volumes.onToLetter = [] { QThread::msleep(3); };
     int passes = 0;
@@ -224,7 +224,7 @@ TEST_F(CopyListTest, ALongAddShowsTheListSoFarEveryFewFilesUnderTheBusyPointerAn
     QStringList natives, letters;
     for (int i = 0; i < kFiles; ++i) {
         natives << folder + QStringLiteral("/t%1.mp3").arg(i, 3, 10, QLatin1Char('0'));
-        writeFile(natives.last(), "x");
+        writeWhole(natives.last(), "x");
         letters << letter(natives.last());
     }
     struct Case {
@@ -287,8 +287,8 @@ TEST_F(CopyListTest, ABoxNamingRefusedFilesTakesClicksAndKeys)
     const QString folder = dirs.make(QStringLiteral("pc/mixed"));
     const QString fine = folder + QStringLiteral("/fine.mp3");
     const QString odd = folder + QStringLiteral("/odd\\name.mp3");
-    writeFile(fine, "x");
-    writeFile(odd, "x");
+    writeWhole(fine, "x");
+    writeWhole(odd, "x");
     const QString head = QStringLiteral("These files cannot be added because their names hold a backslash (\\):\n");
     struct Case {
         const char* button;
@@ -339,7 +339,7 @@ TEST_F(CopyListTest, ManyFilesAtOnceAreAllAcceptedPastTheOldLimits)
     const QString folder = dirs.make(QStringLiteral("pc/many"));
     for (int i = 0; i < 400; ++i) {
         const QString p = folder + QStringLiteral("/a-rather-long-file-name-for-the-dialog-%1.mp3").arg(i, 4, 10, QLatin1Char('0'));
-        writeFile(p, "x");
+        writeWhole(p, "x");
         files << p;
     }
     QStringList all;
@@ -363,9 +363,9 @@ TEST_F(CopyListTest, DroppedFilesAndFoldersAreAddedInTheirOrderAsAddFileAndAddFr
 {
     const QString a = source(QStringLiteral("Music/a.mp3"), "1");
     const QString folder = dirs.make(QStringLiteral("pc/album"));
-    writeFile(folder + QStringLiteral("/c.mp3"), "333");
-    writeFile(folder + QStringLiteral("/b.mp3"), "22");
-    writeFile(folder + QStringLiteral("/.hidden"), "hidden");
+    writeWhole(folder + QStringLiteral("/c.mp3"), "333");
+    writeWhole(folder + QStringLiteral("/b.mp3"), "22");
+    writeWhole(folder + QStringLiteral("/.hidden"), "hidden");
     QDir(folder).mkdir(QStringLiteral("sub"));
     const QString z = source(QStringLiteral("z.mp3"), "4444");
     const QString odd = source(QStringLiteral("odd\\name.mp3"));
@@ -418,7 +418,7 @@ TEST_F(CopyListTest, ADropWhileAFolderIsBeingAddedIsNotTaken)
 {
     const QString folder = dirs.make(QStringLiteral("pc/many"));
     for (int i = 0; i < 30; ++i)
-        writeFile(folder + QStringLiteral("/t%1.mp3").arg(i, 2, 10, QLatin1Char('0')), "x");
+        writeWhole(folder + QStringLiteral("/t%1.mp3").arg(i, 2, 10, QLatin1Char('0')), "x");
     const QString late = source(QStringLiteral("late.mp3"));
     fp.volumes.onToLetter = [] { QThread::msleep(3); };
     bool taken = true;
@@ -482,8 +482,8 @@ TEST_F(CopyListTest, NamesThatWouldPassForOthersShowWhatTheyHold)
 TEST_F(CopyListTest, FilesOnAStickThatLeadOffItOrHaveNoTextNameAreRefusedByName)
 {
     const QString secret = source(QStringLiteral("secret.txt"), "private");
-    writeFile(QDir(stick).filePath(QStringLiteral("song.mp3")), "tune");
-    writeFile(QDir(stick).filePath(QStringLiteral("Linked/inner.mp3")), "inner");
+    writeWhole(QDir(stick).filePath(QStringLiteral("song.mp3")), "tune");
+    writeWhole(QDir(stick).filePath(QStringLiteral("Linked/inner.mp3")), "inner");
     ASSERT_TRUE(QFile::link(secret, QDir(stick).filePath(QStringLiteral("link.mp3"))));
     const QDir onStick(stick);
     ASSERT_TRUE(QFile::link(onStick.filePath(QStringLiteral("song.mp3")), onStick.filePath(QStringLiteral("alias.mp3"))));

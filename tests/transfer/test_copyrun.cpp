@@ -82,7 +82,7 @@ TEST_F(CopyRunTest, ThreeFilesCountUpAndComplete)
     // The source folders are not recreated in the destination.
     const QString dest = QDir(stick).filePath(QStringLiteral("Dest"));
     EXPECT_EQ(filesIn(dest), (QStringList{QStringLiteral("a.mp3"), QStringLiteral("b.mp3"), QStringLiteral("c.mp3")}));
-    EXPECT_EQ(contents(dest + QStringLiteral("/b.mp3")), QByteArray("bbbbbbbb"));
+    EXPECT_EQ(readWhole(dest + QStringLiteral("/b.mp3")), QByteArray("bbbbbbbb"));
     EXPECT_EQ(fp.cursor.current, Cursor::Default);
 
     // After completion a close asks nothing.
@@ -101,7 +101,7 @@ TEST_F(CopyRunTest, RootDestinationAndTwoSourcesWithOneName)
     ASSERT_EQ(copier.calls.size(), 2);
     EXPECT_EQ(copier.calls[0].dest, QDir(stick).filePath(QStringLiteral("a.mp3")));
     EXPECT_EQ(filesIn(stick), QStringList{QStringLiteral("a.mp3")});
-    EXPECT_EQ(contents(QDir(stick).filePath(QStringLiteral("a.mp3"))), QByteArray("second"));
+    EXPECT_EQ(readWhole(QDir(stick).filePath(QStringLiteral("a.mp3"))), QByteArray("second"));
 }
 
 TEST_F(CopyRunTest, BackDuringARunAnsweredNoGoesOnAndYesStopsAfterTheFile)
@@ -403,11 +403,11 @@ TEST_F(CopyRunTest, NamesTheDriveRefusesAreCopiedUnderSafeNamesThatReplaceNoOthe
     const QString dest = QDir(stick).filePath(QStringLiteral("Dest"));
     EXPECT_EQ(filesIn(dest), (QStringList{QStringLiteral("A_B (3).mp3"), QStringLiteral("a_b (2).mp3"),
                                           QStringLiteral("a_b.mp3"), QStringLiteral("trail"), QStringLiteral("what_.mp3")}));
-    EXPECT_EQ(contents(dest + QStringLiteral("/a_b.mp3")), QByteArray("plain"));
-    EXPECT_EQ(contents(dest + QStringLiteral("/a_b (2).mp3")), QByteArray("colon"));
-    EXPECT_EQ(contents(dest + QStringLiteral("/A_B (3).mp3")), QByteArray("upper"));
-    EXPECT_EQ(contents(dest + QStringLiteral("/what_.mp3")), QByteArray("what2")) << "one name to begin with: the later wins";
-    EXPECT_EQ(contents(dest + QStringLiteral("/trail")), QByteArray("trail"));
+    EXPECT_EQ(readWhole(dest + QStringLiteral("/a_b.mp3")), QByteArray("plain"));
+    EXPECT_EQ(readWhole(dest + QStringLiteral("/a_b (2).mp3")), QByteArray("colon"));
+    EXPECT_EQ(readWhole(dest + QStringLiteral("/A_B (3).mp3")), QByteArray("upper"));
+    EXPECT_EQ(readWhole(dest + QStringLiteral("/what_.mp3")), QByteArray("what2")) << "one name to begin with: the later wins";
+    EXPECT_EQ(readWhole(dest + QStringLiteral("/trail")), QByteArray("trail"));
 
     // A recopy lands on the same names, replacing the first copies and nothing else.
     fp.dialogs.expectMessage(fp.dialogs.shownMessages.last().text, QString(), Icon::Information, Buttons::Ok, Answer::Ok);

@@ -147,9 +147,9 @@ TEST_F(UploadTest, NextRefusesAMissingOrUnwritableFolderAndLeavesPathIniAlone)
 TEST_F(UploadTest, ProbeLeavesAUsersTestDatAndNothingElse)
 {
     const QString music = pcFolder(QStringLiteral("Music"));
-    writeFile(music + QStringLiteral("/Test.dat"), "the user's own file");
+    writeWhole(music + QStringLiteral("/Test.dat"), "the user's own file");
     toFrame3(music);
-    EXPECT_EQ(contents(music + QStringLiteral("/Test.dat")), QByteArray("the user's own file"));
+    EXPECT_EQ(readWhole(music + QStringLiteral("/Test.dat")), QByteArray("the user's own file"));
     EXPECT_EQ(filesIn(music), QStringList{QStringLiteral("Test.dat")});
     EXPECT_EQ(filesIn(pc), QStringList());
 }
@@ -181,7 +181,7 @@ TEST_F(UploadTest, APathIniThatCannotBeWrittenIsToldAndTheUploadGoesOn)
 {
     // A file where the Data folder belongs blocks the rewrite, root or not.
     QDir(program + QStringLiteral("/Data")).removeRecursively();
-    writeFile(program + QStringLiteral("/Data"), "not a folder");
+    writeWhole(program + QStringLiteral("/Data"), "not a folder");
     toFrame2();
     change(pcFolder(QStringLiteral("Music")));
     fp.dialogs.expectMessage(QStringLiteral("The destination folder could not be remembered for your next upload."),
@@ -189,5 +189,5 @@ TEST_F(UploadTest, APathIniThatCannotBeWrittenIsToldAndTheUploadGoesOn)
     click("Command7");
     EXPECT_EQ(page(), QStringLiteral("Frame3"));
     EXPECT_EQ(form->destinationPath(), QStringLiteral("Z:\\Music\\"));
-    EXPECT_EQ(contents(program + QStringLiteral("/Data")), QByteArray("not a folder"));
+    EXPECT_EQ(readWhole(program + QStringLiteral("/Data")), QByteArray("not a folder"));
 }

@@ -103,7 +103,7 @@ TEST_F(UploadTest, OnlyFilesOnTheSelectedDriveAreTakenFromADrop)
     const QString a = onStick(QStringLiteral("Music/a.mp3"), "aaaa");
     const QString album = QFileInfo(onStick(QStringLiteral("Album/b.mp3"), "bb")).absolutePath();
     const QString mine = QDir(pcFolder(QStringLiteral("Mine"))).filePath(QStringLiteral("c.mp3"));
-    writeFile(mine, "ccc");
+    writeWhole(mine, "ccc");
     toFrame3(pcFolder(QStringLiteral("In")));
 
     fp.dialogs.expectMessage(QStringLiteral("Only files on drive F:\\ can be added here. These were not added:\n")
@@ -155,7 +155,7 @@ TEST_F(UploadTest, ReviewFitsTheListAgainstTheDestinationsFreeSpace)
     ASSERT_EQ(page(), QStringLiteral("Frame4"));
     click("Command23");
     EXPECT_EQ(copier.calls.size(), 2);
-    EXPECT_EQ(contents(music + QStringLiteral("/a.mp3")), QByteArray(4096, 'a'));
+    EXPECT_EQ(readWhole(music + QStringLiteral("/a.mp3")), QByteArray(4096, 'a'));
 }
 
 TEST_F(UploadTest, UploadCopiesIntoTheDestinationAndFinishes)
@@ -171,8 +171,8 @@ TEST_F(UploadTest, UploadCopiesIntoTheDestinationAndFinishes)
     click("Command23");
     EXPECT_EQ(page(), QStringLiteral("Frame7"));
     EXPECT_EQ(filesIn(pc), (QStringList{QStringLiteral("a.mp3"), QStringLiteral("b.mp3"), QStringLiteral("c.mp3")}));
-    EXPECT_EQ(contents(pc + QStringLiteral("/a.mp3")), QByteArray("first"));
-    EXPECT_EQ(contents(pc + QStringLiteral("/c.mp3")), QByteArray("third"));
+    EXPECT_EQ(readWhole(pc + QStringLiteral("/a.mp3")), QByteArray("first"));
+    EXPECT_EQ(readWhole(pc + QStringLiteral("/c.mp3")), QByteArray("third"));
     EXPECT_EQ(text("Label23"), QStringLiteral("File copy complete!"));
     EXPECT_EQ(text("Label22"), QStringLiteral("Overall progress: 100% Complete"));
     EXPECT_TRUE(child<QPushButton>("Command10")->isEnabled());
