@@ -1,4 +1,5 @@
 #include "transfer/filelisting.h"
+#include "support/texts.h"
 #include "transfer/copyrun.h"
 #include "transfer/modcopy.h"
 
@@ -150,7 +151,7 @@ TEST(StartCopys, AGoneDestinationIsReportedAndOnlyTheUploadStopsAtIt)
             EXPECT_EQ(view.report, QStringLiteral("Copy Error - 2 files could not be copied:\nF:\\a.mp3: The destination "
                                                   "drive cannot be found.\nF:\\b.mp3: The destination drive cannot be "
                                                   "found."));
-            EXPECT_TRUE(view.events.contains(QStringLiteral("Overall progress: 100% Complete")));
+            EXPECT_TRUE(view.events.contains(texts::overallComplete));
         }
     }
 }

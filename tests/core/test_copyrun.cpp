@@ -1,4 +1,5 @@
 #include "transfer/copyrun.h"
+#include "support/texts.h"
 
 #include "support/fakefilecopier.h"
 #include "support/fakevolumes.h"
@@ -69,7 +70,7 @@ TEST_F(RunFixture, StartReturnsAtOnceAndTheRunGoesOnThroughTheEventLoop)
     EXPECT_EQ(view.events, (QStringList{QStringLiteral("begin 3"), QStringLiteral("Copying: C:\\a.mp3"),
                                         QStringLiteral("Overall progress: 33% Complete"), QStringLiteral("Copying: C:\\b.mp3"),
                                         QStringLiteral("Overall progress: 66% Complete"), QStringLiteral("Copying: C:\\c.mp3"),
-                                        QStringLiteral("Overall progress: 100% Complete"), QStringLiteral("completed 0 0 of 3")}));
+                                        texts::overallComplete, QStringLiteral("completed 0 0 of 3")}));
     EXPECT_GE(ticks, 3 * 5) << "the window's events ran between the copier's steps";
     EXPECT_TRUE(view.percents.contains(100));
     for (const char* name : {"a.mp3", "b.mp3", "c.mp3"})

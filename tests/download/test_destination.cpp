@@ -1,4 +1,5 @@
 #include "support/downloadfixture.h"
+#include "support/texts.h"
 
 #include "download/drivepathpage_ui.h"
 
@@ -32,13 +33,11 @@ TEST_F(WizardTest, NewFolderRefusesBadNamesAndMakesGoodOnesInTheOpenFolder)
 {
     QDir(stick).mkdir(QStringLiteral("Music"));
     toFrame2();
-    const QString prompt = QStringLiteral("Enter the name for the New Folder");
-    const QString title = QStringLiteral("New Folder");
     const QString error = QStringLiteral("New Folder - Error!");
     const QString badChars = QStringLiteral("A folder name cannot contain any of these characters: \\ / : * ? \" < > |");
 
     // Empty answer (also Cancel): nothing happens, no box.
-    fp.dialogs.expectInput(prompt, title, QString());
+    fp.dialogs.expectInput(texts::newFolderPrompt, texts::newFolderTitle, QString());
     click("Command11");
 
     struct Bad {
@@ -57,11 +56,11 @@ TEST_F(WizardTest, NewFolderRefusesBadNamesAndMakesGoodOnesInTheOpenFolder)
         {QStringLiteral(".hidden"), QStringLiteral("The name \".hidden\" cannot be used! A folder name cannot start with a dot.")},
     };
     for (const Bad& b : bad) {
-        fp.dialogs.expectInput(prompt, title, b.name);
+        fp.dialogs.expectInput(texts::newFolderPrompt, texts::newFolderTitle, b.name);
         fp.dialogs.expectMessage(b.text, error, Icon::Exclamation, Buttons::Ok, Answer::Ok);
         click("Command11");
     }
-    fp.dialogs.expectInput(prompt, title, QStringLiteral("Music"));
+    fp.dialogs.expectInput(texts::newFolderPrompt, texts::newFolderTitle, QStringLiteral("Music"));
     fp.dialogs.expectMessage(QStringLiteral("A folder or file named \"Music\" is already in F:\\!"), error,
                              Icon::Exclamation, Buttons::Ok, Answer::Ok);
     click("Command11");
@@ -71,7 +70,7 @@ TEST_F(WizardTest, NewFolderRefusesBadNamesAndMakesGoodOnesInTheOpenFolder)
               (QStringList{QStringLiteral("pc"), QStringLiteral("program"), QStringLiteral("stick")}))
         << "nothing made outside the open folder";
 
-    fp.dialogs.expectInput(prompt, title, QStringLiteral("Music2"));
+    fp.dialogs.expectInput(texts::newFolderPrompt, texts::newFolderTitle, QStringLiteral("Music2"));
     click("Command11");
     EXPECT_TRUE(QFileInfo(QDir(stick).filePath(QStringLiteral("Music2"))).isDir());
     EXPECT_GE(child<FolderList>("Dir1")->rowOf(QStringLiteral("F:\\Music2")), 0);
@@ -83,7 +82,7 @@ TEST_F(WizardTest, NewFolderThatCannotBeMadeIsReported)
     toFrame2();
     // The open folder vanishes behind the list's back.
     QDir(stick).removeRecursively();
-    fp.dialogs.expectInput(QStringLiteral("Enter the name for the New Folder"), QStringLiteral("New Folder"),
+    fp.dialogs.expectInput(texts::newFolderPrompt, texts::newFolderTitle,
                            QStringLiteral("Music"));
     fp.dialogs.expectMessage(QStringLiteral("The folder \"Music\" could not be made in F:\\! The drive may be "
                                             "write-protected, full or removed."),

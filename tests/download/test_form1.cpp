@@ -1,4 +1,5 @@
 #include "support/downloadfixture.h"
+#include "support/texts.h"
 
 #include "devices/getdrivepage_ui.h"
 #include "support/accessibletree.h"
@@ -14,7 +15,7 @@ TEST_F(WizardTest, OpensOnTheDrivePageWithTheOtherPagesHidden)
     for (const char* f : {"Frame2", "Frame3", "Frame4", "Frame7"})
         EXPECT_TRUE(child(f)->isHidden()) << f;
     EXPECT_FALSE(child<QPushButton>("Command2")->isEnabled());
-    EXPECT_EQ(text("Label20"), QStringLiteral("No files"));
+    EXPECT_EQ(text("Label20"), texts::noFiles);
     EXPECT_EQ(form->listTotalBytes(), 0);
     EXPECT_EQ(form->listSizeText(), QString());
     EXPECT_EQ(form->exitConfirmed(), 0);
@@ -132,14 +133,14 @@ TEST_F(WizardTest, ExitButtonsAskAndOnlyYesLeaves)
         const QString before = page();
         const QStringList listed = entries();
 
-        fp.dialogs.expectMessage(kExitQuestion, QStringLiteral("Exit?"), Icon::Question, Buttons::YesNo, Answer::No);
+        fp.dialogs.expectMessage(texts::exitDownload, texts::exitTitle, Icon::Question, Buttons::YesNo, Answer::No);
         click(c.button);
         EXPECT_EQ(page(), before);
         EXPECT_EQ(entries(), listed);
         EXPECT_EQ(form->exitConfirmed(), 0);
         EXPECT_TRUE(main.calls.isEmpty());
 
-        fp.dialogs.expectMessage(kExitQuestion, QStringLiteral("Exit?"), Icon::Question, Buttons::YesNo, Answer::Yes);
+        fp.dialogs.expectMessage(texts::exitDownload, texts::exitTitle, Icon::Question, Buttons::YesNo, Answer::Yes);
         click(c.button);
         flushDeletes();
         EXPECT_TRUE(form.isNull()) << "closed without a second question";
@@ -163,12 +164,12 @@ TEST_F(WizardTest, CloseBoxOnTheFirstFourPagesAsksTheExitQuestion)
         if (forward >= 3)
             click("Command13");
         const QString before = page();
-        fp.dialogs.expectMessage(kExitQuestion, QStringLiteral("Exit?"), Icon::Question, Buttons::YesNo, Answer::No);
+        fp.dialogs.expectMessage(texts::exitDownload, texts::exitTitle, Icon::Question, Buttons::YesNo, Answer::No);
         EXPECT_FALSE(form->close());
         EXPECT_TRUE(form->isVisible());
         EXPECT_EQ(page(), before);
 
-        fp.dialogs.expectMessage(kExitQuestion, QStringLiteral("Exit?"), Icon::Question, Buttons::YesNo, Answer::Yes);
+        fp.dialogs.expectMessage(texts::exitDownload, texts::exitTitle, Icon::Question, Buttons::YesNo, Answer::Yes);
         EXPECT_TRUE(form->close());
         flushDeletes();
         EXPECT_TRUE(form.isNull());
@@ -180,7 +181,7 @@ TEST_F(WizardTest, NextOpeningStartsFresh)
 {
     toFrame3();
     addFiles({source(QStringLiteral("a.mp3"))});
-    fp.dialogs.expectMessage(kExitQuestion, QStringLiteral("Exit?"), Icon::Question, Buttons::YesNo, Answer::Yes);
+    fp.dialogs.expectMessage(texts::exitDownload, texts::exitTitle, Icon::Question, Buttons::YesNo, Answer::Yes);
     click("Command15");
     flushDeletes();
     ASSERT_TRUE(form.isNull());
@@ -190,7 +191,7 @@ TEST_F(WizardTest, NextOpeningStartsFresh)
     EXPECT_TRUE(entries().isEmpty());
     EXPECT_EQ(form->listTotalBytes(), 0);
     EXPECT_EQ(form->exitConfirmed(), 0);
-    fp.dialogs.expectMessage(kExitQuestion, QStringLiteral("Exit?"), Icon::Question, Buttons::YesNo, Answer::No);
+    fp.dialogs.expectMessage(texts::exitDownload, texts::exitTitle, Icon::Question, Buttons::YesNo, Answer::No);
     EXPECT_FALSE(form->close());
 }
 
@@ -203,7 +204,7 @@ TEST_F(WizardTest, PullingTheStickOnTheCopyListBringsBackTheDrivePageAndKeepsThe
     fp.volumes.remove(QLatin1Char('F'));
     ASSERT_TRUE(waitTick(child<QTimer>("Timer1")));
     EXPECT_EQ(page(), QStringLiteral("Frame1"));
-    EXPECT_EQ(text("Label2"), QStringLiteral("Status: Not ready"));
+    EXPECT_EQ(text("Label2"), texts::statusNoDrive);
 
     fp.volumes.add(QLatin1Char('F'), Volumes::Removable, stick, QStringLiteral("STICK"), kTotal, kFree);
     ASSERT_TRUE(waitTick(child<QTimer>("Timer1")));

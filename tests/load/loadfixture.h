@@ -1,5 +1,6 @@
 #pragma once
 #include "support/pagefixture.h"
+#include "support/texts.h"
 
 #include <QApplication>
 #include <QListWidget>
@@ -72,7 +73,7 @@ protected:
     }
     void expectExit(const QString& question)
     {
-        fp.dialogs.expectMessage(question, QStringLiteral("Exit?"), Icon::Question, Buttons::YesNo, Answer::Yes);
+        fp.dialogs.expectMessage(question, texts::exitTitle, Icon::Question, Buttons::YesNo, Answer::Yes);
     }
 
     DriveFolders dirs;

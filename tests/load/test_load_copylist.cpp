@@ -1,4 +1,5 @@
 #include "loadfixture.h"
+#include "support/texts.h"
 
 #include "download/form1_ui.h"
 #include "platform/linux/copier/filecopier_linux.h"
@@ -10,7 +11,6 @@
 
 namespace {
 
-const QString kExitQuestion = QStringLiteral("Exit Download Wizard?");
 
 class LoadCopyListTest : public LoadTest {
 protected:
@@ -73,7 +73,7 @@ TEST_F(LoadCopyListTest, ThirtyThousandFilesFromOneFolderTwiceThenCleared)
                              Icon::Question, Buttons::YesNo, Answer::Yes);
     click(form, "Command18");
     EXPECT_EQ(rowCount(list()), 0);
-    EXPECT_EQ(text("Label20"), QStringLiteral("No files"));
+    EXPECT_EQ(text("Label20"), texts::noFiles);
     EXPECT_EQ(form->listTotalBytes(), 0);
 }
 
@@ -93,8 +93,8 @@ TEST_F(LoadCopyListTest, TwoThousandFilesCopiedByTheRealCopier)
     click(form, "Command23");
     ASSERT_TRUE(form);
     EXPECT_EQ(page(), QStringLiteral("Frame7"));
-    EXPECT_EQ(text("Label23"), QStringLiteral("File copy complete!"));
-    EXPECT_EQ(text("Label22"), QStringLiteral("Overall progress: 100% Complete"));
+    EXPECT_EQ(text("Label23"), texts::copyComplete);
+    EXPECT_EQ(text("Label22"), texts::overallComplete);
     EXPECT_TRUE(childOf<QPushButton>(form, "Command9")->isEnabled());
     EXPECT_EQ(currentRow(list()), 1999);
     EXPECT_TRUE(fp.dialogs.shownMessages.isEmpty()) << "no copy error";

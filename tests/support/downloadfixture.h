@@ -2,12 +2,10 @@
 #include "controls/folderlist_ui.h"
 #include "download/form1_ui.h"
 #include "support/copywizardfixture.h"
+#include "support/texts.h"
 
 #include <QTest>
 
-inline const QString kExitQuestion = QStringLiteral("Exit Download Wizard?");
-inline const QString kStopQuestion = QStringLiteral(
-    "Stop copy process? If you click yes, file copy process will stop after this file has finished copying.");
 
 // A download wizard opened on a stick F: (a temporary folder) and a computer
 // folder "pc" for sources, every service faked.

@@ -1,4 +1,5 @@
 #include "support/downloadfixture.h"
+#include "support/texts.h"
 
 #include "support/accessibletree.h"
 #include "transfer/copylistpage_ui.h"
@@ -134,7 +135,7 @@ TEST_F(CopyListTest, EraseWithNothingSelectedAndClearAnsweredNoThenYes)
                              Icon::Question, Buttons::YesNo, Answer::Yes);
     click("Command18");
     EXPECT_TRUE(entries().isEmpty());
-    EXPECT_EQ(text("Label20"), QStringLiteral("No files"));
+    EXPECT_EQ(text("Label20"), texts::noFiles);
     EXPECT_EQ(form->listTotalBytes(), 0);
     addFiles({source(QStringLiteral("c.mp3"), "12345")});
     EXPECT_EQ(text("Label20"), QStringLiteral("1 files - 5 Bytes"));
@@ -411,7 +412,7 @@ TEST_F(CopyListTest, ADragOfNoLocalFileIsNotTaken)
     EXPECT_FALSE(hover(plain));
     delete plain;
     EXPECT_TRUE(entries().isEmpty());
-    EXPECT_EQ(text("Label20"), QStringLiteral("No files"));
+    EXPECT_EQ(text("Label20"), texts::noFiles);
 }
 
 TEST_F(CopyListTest, ADropWhileAFolderIsBeingAddedIsNotTaken)

@@ -1,4 +1,5 @@
 #include "support/downloadfixture.h"
+#include "support/texts.h"
 
 #include "controls/animation_ui.h"
 
@@ -31,7 +32,7 @@ protected:
     }
     void expectStop(Answer answer)
     {
-        fp.dialogs.expectMessage(kStopQuestion, QStringLiteral("Back?"), Icon::Question, Buttons::YesNo, answer);
+        fp.dialogs.expectMessage(texts::stopQuestion, texts::stopTitle, Icon::Question, Buttons::YesNo, answer);
     }
     QProgressBar* bar(const char* name) { return child<QProgressBar>(name); }
     // The page draws the run's news at most once a display frame; this lets that frame come.
@@ -67,8 +68,8 @@ TEST_F(CopyRunTest, ThreeFilesCountUpAndComplete)
                                  QStringLiteral("Overall progress: 66% Complete"), QStringLiteral("2/3"),
                                  QStringLiteral("animating")}));
     EXPECT_EQ(page(), QStringLiteral("Frame7"));
-    EXPECT_EQ(text("Label22"), QStringLiteral("Overall progress: 100% Complete"));
-    EXPECT_EQ(text("Label23"), QStringLiteral("File copy complete!"));
+    EXPECT_EQ(text("Label22"), texts::overallComplete);
+    EXPECT_EQ(text("Label23"), texts::copyComplete);
     EXPECT_EQ(text("Label28"), QStringLiteral("Press Finish to exit this wizard"));
     EXPECT_EQ(bar("p3")->value(), 100);
     EXPECT_FALSE(child<Animation>("m")->isVisible());
@@ -121,14 +122,14 @@ TEST_F(CopyRunTest, BackDuringARunAnsweredNoGoesOnAndYesStopsAfterTheFile)
     EXPECT_EQ(page(), QStringLiteral("Frame4"));
     EXPECT_EQ(bar("p2")->value(), 0);
     EXPECT_EQ(bar("p3")->value(), 0);
-    EXPECT_NE(text("Label23"), QStringLiteral("File copy complete!"));
+    EXPECT_NE(text("Label23"), texts::copyComplete);
     EXPECT_FALSE(child<QPushButton>("Command9")->isEnabled());
     EXPECT_FALSE(form->stopRequested());
 
     click("Command23");
     ASSERT_EQ(copier.calls.size(), 5);
     EXPECT_EQ(copier.calls[2].source, a) << "a new run starts from the first file";
-    EXPECT_EQ(text("Label23"), QStringLiteral("File copy complete!"));
+    EXPECT_EQ(text("Label23"), texts::copyComplete);
 }
 
 TEST_F(CopyRunTest, ExitDuringARunAnsweredYesLeavesAfterTheCurrentFile)
@@ -175,7 +176,7 @@ TEST_F(CopyRunTest, StopAskedDuringTheLastFile)
         click("Command5");
     });
     click("Command23");
-    EXPECT_EQ(text("Label23"), QStringLiteral("File copy complete!"));
+    EXPECT_EQ(text("Label23"), texts::copyComplete);
     EXPECT_FALSE(form->stopRequested());
     click("Command5");
     click("Command23");
@@ -332,7 +333,7 @@ TEST_F(CopyRunTest, ANewRunStartsFromNothingInWordsAsOnTheBars)
                                QStringLiteral("0"), QStringLiteral("0"), QStringLiteral("Copying: ") + letter(a)})
                       .join(u'|')
                       .toStdString());
-        EXPECT_EQ(text("Label22"), QStringLiteral("Overall progress: 100% Complete"));
+        EXPECT_EQ(text("Label22"), texts::overallComplete);
     };
 
     copier.onReport(1, 1, [&] {
@@ -376,8 +377,8 @@ TEST_F(CopyRunTest, FailedFilesArePassedOverAndReportedAtCompletion)
     copier.succeedFor(c);
     click("Command5");
     click("Command23");
-    EXPECT_EQ(text("Label23"), QStringLiteral("File copy complete!"));
-    EXPECT_EQ(text("Label22"), QStringLiteral("Overall progress: 100% Complete"));
+    EXPECT_EQ(text("Label23"), texts::copyComplete);
+    EXPECT_EQ(text("Label22"), texts::overallComplete);
 }
 
 // On a drive that refuses some characters in names, such files are copied under a safe
@@ -399,7 +400,7 @@ TEST_F(CopyRunTest, NamesTheDriveRefusesAreCopiedUnderSafeNamesThatReplaceNoOthe
             + QStringLiteral(" as what_.mp3\n") + letter(trail) + QStringLiteral(" as trail"),
         QString(), Icon::Information, Buttons::Ok, Answer::Ok);
     click("Command23");
-    EXPECT_EQ(text("Label23"), QStringLiteral("File copy complete!"));
+    EXPECT_EQ(text("Label23"), texts::copyComplete);
     const QString dest = QDir(stick).filePath(QStringLiteral("Dest"));
     EXPECT_EQ(filesIn(dest), (QStringList{QStringLiteral("A_B (3).mp3"), QStringLiteral("a_b (2).mp3"),
                                           QStringLiteral("a_b.mp3"), QStringLiteral("trail"), QStringLiteral("what_.mp3")}));
@@ -532,7 +533,7 @@ TEST_F(CopyRunTest, OpenFolderThatNothingCanShowIsToldAndTheRunGoesOn)
     });
     click("Command23");
     EXPECT_EQ(copier.calls.size(), 2);
-    EXPECT_EQ(text("Label23"), QStringLiteral("File copy complete!"));
+    EXPECT_EQ(text("Label23"), texts::copyComplete);
 }
 
 TEST_F(CopyRunTest, EmptyFileShowsComplete)
@@ -604,7 +605,7 @@ TEST_F(CopyRunTest, EjectAfterARunWaitsForTheCommitsThenUnmountsOffTheWindowsThr
     EXPECT_EQ(fp.volumes.driveType(QStringLiteral("F:\\")), Volumes::NoRootDir);
     ASSERT_TRUE(QTest::qWaitFor([&] { return !child<QWidget>("Frame4")->isVisibleTo(form); }, 3000));
     EXPECT_EQ(page(), QStringLiteral("Frame7"));
-    EXPECT_EQ(text("Label23"), QStringLiteral("File copy complete!"));
+    EXPECT_EQ(text("Label23"), texts::copyComplete);
 }
 
 TEST_F(CopyRunTest, EjectSaysWhatHoldsABusyDriveAndWhyOneFailed)
@@ -655,7 +656,7 @@ TEST_F(CopyRunTest, EjectIsOfferedOnlyForARemovableDestination)
     fp.volumes.drive(QLatin1Char('F'))->type = Volumes::Fixed;
     toReview({a});
     click("Command23");
-    EXPECT_EQ(text("Label23"), QStringLiteral("File copy complete!"));
+    EXPECT_EQ(text("Label23"), texts::copyComplete);
     EXPECT_FALSE(child<QPushButton>("cmdEject")->isEnabled());
     EXPECT_TRUE(fp.volumes.ejectCalls.isEmpty());
 }
@@ -697,7 +698,7 @@ TEST_F(CopyRunTest, OpenFolderAndEjectFollowTheDestinationDrive)
     const FakeVolumes::Drive stickDrive = *fp.volumes.drive(QLatin1Char('F'));
     fp.volumes.remove(QLatin1Char('F'));
     EXPECT_TRUE(QTest::qWaitFor([&] { return !openFolder->isEnabled() && !eject->isEnabled(); }, 2000));
-    EXPECT_EQ(text("Label23"), QStringLiteral("File copy complete!")) << "what was copied stays told";
+    EXPECT_EQ(text("Label23"), texts::copyComplete) << "what was copied stays told";
     EXPECT_TRUE(child<QPushButton>("Command9")->isEnabled());
 
     fp.volumes.add(QLatin1Char('F'), stickDrive);

@@ -1,4 +1,5 @@
 #include "support/downloadfixture.h"
+#include "support/texts.h"
 
 #include "transfer/reviewpage_ui.h"
 
@@ -20,7 +21,7 @@ TEST_F(ReviewTest, EmptyListIsRefusedOnTheCopyListPage)
     toFrame3();
     fp.dialogs.expectMessage(
         QStringLiteral("You do not have any files! Please add some! If you need help click on the question mark."),
-        QStringLiteral("Copy Error!"), Icon::Critical, Buttons::Ok, Answer::Ok);
+        texts::copyErrorTitle, Icon::Critical, Buttons::Ok, Answer::Ok);
     click("Command13");
     EXPECT_EQ(page(), QStringLiteral("Frame3"));
 }
@@ -71,7 +72,7 @@ TEST_F(ReviewTest, TheReviewAndTheRunTakeWhatEachPagesNextSettled)
     EXPECT_EQ(text("Label18"), QStringLiteral("Destination: F:\\Music"));
     click("Command23");
     ASSERT_EQ(page(), QStringLiteral("Frame7"));
-    EXPECT_EQ(text("Label23"), QStringLiteral("File copy complete!"));
+    EXPECT_EQ(text("Label23"), texts::copyComplete);
     EXPECT_EQ(QDir(stick + QStringLiteral("/Music")).entryList(QDir::Files), QStringList{QStringLiteral("a.mp3")});
     EXPECT_EQ(QDir(stick + QStringLiteral("/Other")).entryList(QDir::Files), QStringList{});
 }
@@ -85,8 +86,8 @@ TEST_F(ReviewTest, FitRuleAtEqualOneByteOverAndAfterRemovingFiles)
     click("Command13");
     EXPECT_EQ(review()->fitColour(), ReviewPage::kRed) << "one byte over a cluster";
     EXPECT_EQ(text("Label10"), QStringLiteral("Drive Space Required: 12 KB"));
-    fp.dialogs.expectMessage(QStringLiteral("You do not have enough disk space! Please check files!"),
-                             QStringLiteral("Copy Error!"), Icon::Critical, Buttons::Ok, Answer::Ok);
+    fp.dialogs.expectMessage(texts::notEnoughSpace,
+                             texts::copyErrorTitle, Icon::Critical, Buttons::Ok, Answer::Ok);
     click("Command23");
     EXPECT_EQ(page(), QStringLiteral("Frame4"));
 
@@ -118,8 +119,8 @@ TEST_F(ReviewTest, ManySmallFilesDoNotFitWhereTheirBytesWould)
     ASSERT_EQ(page(), QStringLiteral("Frame4"));
     EXPECT_EQ(review()->fitColour(), ReviewPage::kRed);
     EXPECT_EQ(text("Label10"), QStringLiteral("Drive Space Required: 84 KB"));
-    fp.dialogs.expectMessage(QStringLiteral("You do not have enough disk space! Please check files!"),
-                             QStringLiteral("Copy Error!"), Icon::Critical, Buttons::Ok, Answer::Ok);
+    fp.dialogs.expectMessage(texts::notEnoughSpace,
+                             texts::copyErrorTitle, Icon::Critical, Buttons::Ok, Answer::Ok);
     click("Command23");
     EXPECT_EQ(page(), QStringLiteral("Frame4"));
     EXPECT_TRUE(copier.calls.isEmpty());
@@ -139,7 +140,7 @@ TEST_F(ReviewTest, UnreadableFreeSpaceGivesNoFitResultAndCopyIsRefused)
     EXPECT_EQ(text("Label13"), QStringLiteral("Avaliable Space: cannot be read"));
     fp.dialogs.expectMessage(QStringLiteral("The free space of the drive could not be read, so the wizard cannot tell "
                                             "whether your files fit! Please check the drive and go back to try again."),
-                             QStringLiteral("Copy Error!"), Icon::Critical, Buttons::Ok, Answer::Ok);
+                             texts::copyErrorTitle, Icon::Critical, Buttons::Ok, Answer::Ok);
     click("Command23");
     EXPECT_EQ(page(), QStringLiteral("Frame4"));
     EXPECT_TRUE(copier.calls.isEmpty());

@@ -1,4 +1,5 @@
 #include "upload/uploadfixture.h"
+#include "support/texts.h"
 
 #include <QGroupBox>
 
@@ -52,10 +53,10 @@ TEST_F(UploadTest, EveryExitButtonAndTheCloseBoxAskExitUploadWizard)
     for (const Step& s : steps) {
         s.forward();
         const QString here = page();
-        fp.dialogs.expectMessage(kExitQuestion, QStringLiteral("Exit?"), Icon::Question, Buttons::YesNo, Answer::No);
+        fp.dialogs.expectMessage(texts::exitUpload, texts::exitTitle, Icon::Question, Buttons::YesNo, Answer::No);
         click(s.exit);
         EXPECT_EQ(page(), here) << s.exit;
-        fp.dialogs.expectMessage(kExitQuestion, QStringLiteral("Exit?"), Icon::Question, Buttons::YesNo, Answer::No);
+        fp.dialogs.expectMessage(texts::exitUpload, texts::exitTitle, Icon::Question, Buttons::YesNo, Answer::No);
         EXPECT_FALSE(form->close());
         EXPECT_TRUE(form->isVisible());
     }
@@ -63,7 +64,7 @@ TEST_F(UploadTest, EveryExitButtonAndTheCloseBoxAskExitUploadWizard)
     EXPECT_EQ(entries(), QStringList{QStringLiteral("F:\\a.mp3")});
     EXPECT_TRUE(main.calls.isEmpty());
 
-    fp.dialogs.expectMessage(kExitQuestion, QStringLiteral("Exit?"), Icon::Question, Buttons::YesNo, Answer::Yes);
+    fp.dialogs.expectMessage(texts::exitUpload, texts::exitTitle, Icon::Question, Buttons::YesNo, Answer::Yes);
     click("Command22");
     flushDeletes();
     EXPECT_TRUE(form.isNull()) << "Yes closes the wizard without a second question";
@@ -72,7 +73,7 @@ TEST_F(UploadTest, EveryExitButtonAndTheCloseBoxAskExitUploadWizard)
     // The next opening asks again and starts from scratch.
     open();
     toFrame2();
-    fp.dialogs.expectMessage(kExitQuestion, QStringLiteral("Exit?"), Icon::Question, Buttons::YesNo, Answer::Yes);
+    fp.dialogs.expectMessage(texts::exitUpload, texts::exitTitle, Icon::Question, Buttons::YesNo, Answer::Yes);
     EXPECT_TRUE(form->close());
     flushDeletes();
     EXPECT_TRUE(form.isNull());
@@ -141,8 +142,8 @@ TEST_F(UploadTest, ReviewFitsTheListAgainstTheDestinationsFreeSpace)
     EXPECT_EQ(form->GetDriveLeftUploads(), QStringLiteral("8 KB"));
     EXPECT_EQ(form->GetDriveSize(), QStringLiteral("1024 MB"));
 
-    fp.dialogs.expectMessage(QStringLiteral("You do not have enough disk space! Please check files!"),
-                             QStringLiteral("Copy Error!"), Icon::Critical, Buttons::Ok, Answer::Ok);
+    fp.dialogs.expectMessage(texts::notEnoughSpace,
+                             texts::copyErrorTitle, Icon::Critical, Buttons::Ok, Answer::Ok);
     click("Command23");
     EXPECT_EQ(page(), QStringLiteral("Frame4"));
     EXPECT_TRUE(copier.calls.isEmpty());
@@ -173,8 +174,8 @@ TEST_F(UploadTest, UploadCopiesIntoTheDestinationAndFinishes)
     EXPECT_EQ(filesIn(pc), (QStringList{QStringLiteral("a.mp3"), QStringLiteral("b.mp3"), QStringLiteral("c.mp3")}));
     EXPECT_EQ(readWhole(pc + QStringLiteral("/a.mp3")), QByteArray("first"));
     EXPECT_EQ(readWhole(pc + QStringLiteral("/c.mp3")), QByteArray("third"));
-    EXPECT_EQ(text("Label23"), QStringLiteral("File copy complete!"));
-    EXPECT_EQ(text("Label22"), QStringLiteral("Overall progress: 100% Complete"));
+    EXPECT_EQ(text("Label23"), texts::copyComplete);
+    EXPECT_EQ(text("Label22"), texts::overallComplete);
     EXPECT_TRUE(child<QPushButton>("Command10")->isEnabled());
     EXPECT_FALSE(child<QPushButton>("Command14")->isEnabled());
     EXPECT_EQ(child<QPushButton>("Command14")->toolTip(), QStringLiteral("Click to finish the Uplaoding wizard"));
@@ -219,12 +220,10 @@ TEST_F(UploadTest, ClosingDuringARunAsksToStopAndLeavesAfterTheFile)
     toFrame3(music);
     addFiles({a, b});
     click("Command13");
-    const QString stop = QStringLiteral(
-        "Stop copy process? If you click yes, file copy process will stop after this file has finished copying.");
     copier.onReport(0, 0, [&] {
-        fp.dialogs.expectMessage(stop, QStringLiteral("Back?"), Icon::Question, Buttons::YesNo, Answer::No);
+        fp.dialogs.expectMessage(texts::stopQuestion, texts::stopTitle, Icon::Question, Buttons::YesNo, Answer::No);
         EXPECT_FALSE(form->close());
-        fp.dialogs.expectMessage(stop, QStringLiteral("Back?"), Icon::Question, Buttons::YesNo, Answer::Yes);
+        fp.dialogs.expectMessage(texts::stopQuestion, texts::stopTitle, Icon::Question, Buttons::YesNo, Answer::Yes);
         form->close();
     });
     click("Command23");

@@ -1,8 +1,8 @@
 #pragma once
 #include "support/copywizardfixture.h"
+#include "support/texts.h"
 #include "upload/form3_ui.h"
 
-inline const QString kExitQuestion = QStringLiteral("Exit Upload Wizard?");
 
 // An upload wizard with a stick F: and a computer drive Z: (temporary folders),
 // every service faked; the program folder is a test's own, without Path.ini.
