@@ -1,11 +1,11 @@
 #include "transfer/filelisting.h"
-#include "support/texts.h"
 #include "transfer/copyrun.h"
 #include "transfer/modcopy.h"
 
 #include "support/fakefilecopier.h"
 #include "support/fakevolumes.h"
 #include "support/recordingview.h"
+#include "support/texts.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,9 +1,9 @@
 #include "transfer/copyrun.h"
-#include "support/texts.h"
 
 #include "support/fakefilecopier.h"
 #include "support/fakevolumes.h"
 #include "support/recordingview.h"
+#include "support/texts.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -1,5 +1,5 @@
-#include "upload/pathini.h"
 #include "support/files.h"
+#include "upload/pathini.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,8 +1,8 @@
 #include "devices/probe.h"
-#include "support/texts.h"
 #include "devices/getdrivepage_ui.h"
 #include "support/pagefixture.h"
 #include "platform/linux/copier/filecopier_linux.h"
+#include "support/texts.h"
 
 #include <QComboBox>
 #include <QFrame>

@@ -1,7 +1,7 @@
 #include "devices/module2.h"
-#include "support/texts.h"
 #include "support/fakedialogs.h"
 #include "support/fakevolumes.h"
+#include "support/texts.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
 #include "loadfixture.h"
-#include "support/texts.h"
 
 #include "download/form1_ui.h"
 #include "platform/linux/copier/filecopier_linux.h"
 #include "support/listrows.h"
+#include "support/texts.h"
 
 #include <QLabel>
 #include <QListView>

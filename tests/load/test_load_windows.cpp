@@ -1,8 +1,8 @@
 #include "loadfixture.h"
-#include "support/texts.h"
 
 #include "configure/form4_ui.h"
 #include "download/form1_ui.h"
+#include "support/texts.h"
 #include "upload/form3_ui.h"
 
 #include <QPixmapCache>

@@ -1,5 +1,5 @@
-#include "upload/uploadfixture.h"
 #include "support/texts.h"
+#include "upload/uploadfixture.h"
 
 #include <QGroupBox>
 
