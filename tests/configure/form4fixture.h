@@ -13,10 +13,6 @@
 #include <QPushButton>
 #include <QTest>
 
-using Icon = Dialogs::Icon;
-using Buttons = Dialogs::Buttons;
-using Answer = Dialogs::Answer;
-
 class Form4Test : public ::testing::Test {
 protected:
     DriveFolders folders;

@@ -13,10 +13,6 @@
 #include <QElapsedTimer>
 #include <QTest>
 
-using Icon = Dialogs::Icon;
-using Buttons = Dialogs::Buttons;
-using Answer = Dialogs::Answer;
-
 class GetDrivePageTest : public ::testing::Test {
 protected:
     DriveFolders folders;

@@ -16,10 +16,6 @@ extern "C" size_t __sanitizer_get_current_allocated_bytes();
 #include <malloc.h>
 #endif
 
-using Icon = Dialogs::Icon;
-using Buttons = Dialogs::Buttons;
-using Answer = Dialogs::Answer;
-
 // Bytes the program holds on the heap now. Under ASan glibc's counters see nothing,
 // so ask the sanitizer's allocator instead.
 inline size_t heapInUse()

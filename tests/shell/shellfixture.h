@@ -10,6 +10,7 @@
 #include <QFile>
 #include <QPointer>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
 #include <memory>
@@ -85,4 +86,15 @@ struct ShellFixture {
     void tick(const char* name) const { ::tick(window.get(), name); }
 
     bool visible(const char* name) const { return child(name)->isVisibleTo(window.get()); }
+};
+
+// The main window of a program run before, shown on screen with its menu (the intro over).
+struct MenuShown : ShellFixture {
+    static inline const QByteArray notFirstRun{"1\r\n"};
+    MenuShown() : ShellFixture(&notFirstRun)
+    {
+        EXPECT_TRUE(start());
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+        window->EndIntro();
+    }
 };

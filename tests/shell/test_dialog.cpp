@@ -22,14 +22,7 @@ QWidget* topLevel(const char* name)
     return nullptr;
 }
 
-struct MenuScene : ShellFixture {
-    static inline const QByteArray one{"1\r\n"};
-    MenuScene() : ShellFixture(&one)
-    {
-        EXPECT_TRUE(start());
-        EXPECT_TRUE(QTest::qWaitForWindowExposed(window.get()));
-        window->EndIntro();
-    }
+struct MenuScene : MenuShown {
     void clickEntry(const char* name)
     {
         QWidget* entry = child(name);

@@ -17,10 +17,6 @@
 #include <QTimer>
 #include <gtest/gtest.h>
 
-using Icon = Dialogs::Icon;
-using Buttons = Dialogs::Buttons;
-using Answer = Dialogs::Answer;
-
 namespace {
 
 class FakeMainWindow : public MainWindowLink {

@@ -14,10 +14,6 @@
 
 #include <memory>
 
-using Icon = Dialogs::Icon;
-using Buttons = Dialogs::Buttons;
-using Answer = Dialogs::Answer;
-
 // A copy wizard window opened on a stick F: (a temporary folder), with a computer
 // folder "pc" and a program folder of the test's own; every service faked.
 // A test class adds its own drives in prepare(), before the window opens.
