@@ -131,12 +131,7 @@ TEST(StartCopys, AGoneDestinationIsReportedAndOnlyTheUploadStopsAtIt)
         view.sources = {QStringLiteral("F:\\a.mp3"), QStringLiteral("F:\\b.mp3")};
         view.natives = {QStringLiteral("/nowhere/a.mp3"), QStringLiteral("/nowhere/b.mp3")};
         view.destination = QStringLiteral("Q:\\");  // no such drive
-        CopyRunSetup s;
-        s.view = &view;
-        s.window = &window;
-        s.flags = &flags;
-        s.copier = &copier;
-        s.volumes = &volumes;
+        CopyRunSetup s = runSetup(view, window, flags, copier, volumes);
         s.stopOnStepFailure = stopOnStepFailure;
         startcopys(s);
         EXPECT_TRUE(copier.calls.isEmpty());

@@ -37,16 +37,7 @@ struct RunFixture : ::testing::Test {
         }
         view.destination = QStringLiteral("F:\\");
     }
-    CopyRunSetup setup()
-    {
-        CopyRunSetup s;
-        s.view = &view;
-        s.window = &window;
-        s.flags = &flags;
-        s.copier = &copier;
-        s.volumes = &volumes;
-        return s;
-    }
+    CopyRunSetup setup() { return runSetup(view, window, flags, copier, volumes); }
     // Lets events run until the run has ended; false when it did not within a few seconds.
     static bool waitFor(CopyRun& run)
     {

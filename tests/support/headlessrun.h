@@ -13,7 +13,7 @@
 // copier and drive map, reporting to a page without a window. start() it and wait for ended().
 struct HeadlessRun {
     HeadlessRun(FileCopier& copier, Volumes& volumes, const QStringList& files, const QString& destLetter)
-        : run(setup(copier, volumes))
+        : run(runSetup(view, window, flags, copier, volumes))
     {
         view.sources = lettersOf(volumes, files);
         view.natives = files;
@@ -32,15 +32,5 @@ private:
         for (const QString& f : files)
             entries << volumes.toLetter(f);
         return entries;
-    }
-    CopyRunSetup setup(FileCopier& copier, Volumes& volumes)
-    {
-        CopyRunSetup s;
-        s.view = &view;
-        s.window = &window;
-        s.flags = &flags;
-        s.copier = &copier;
-        s.volumes = &volumes;
-        return s;
     }
 };

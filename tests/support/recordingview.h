@@ -1,4 +1,5 @@
 #pragma once
+#include "transfer/copyrun.h"
 #include "transfer/copyrunview.h"
 
 #include <QList>
@@ -56,3 +57,16 @@ public:
     void stopped() override { events << QStringLiteral("stopped"); }
     void leave() override { events << QStringLiteral("leave"); }
 };
+
+// A run's setup that reports to `view` for `window`; the caller adds what its case needs.
+inline CopyRunSetup runSetup(RecordingView& view, QObject& window, WizardFlags& flags, FileCopier& copier,
+                             Volumes& volumes)
+{
+    CopyRunSetup s;
+    s.view = &view;
+    s.window = &window;
+    s.flags = &flags;
+    s.copier = &copier;
+    s.volumes = &volumes;
+    return s;
+}
