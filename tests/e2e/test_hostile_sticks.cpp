@@ -82,7 +82,7 @@ TEST(HostileSticks, TheDownloadDestinationNeverLeavesTheStick)
     ASSERT_EQ(pageOf(form.data()), QStringLiteral("Frame2"));
 
     // Neither the link nor the mounted folder is offered; the reordering name shows its control.
-    auto* dir1 = part<FolderList>(form, "Dir1");
+    auto* dir1 = childOf<FolderList>(form, "Dir1");
     ASSERT_TRUE(dir1);
     EXPECT_EQ(rowsOf(dir1), (QStringList{root, QStringLiteral("lost+found"), QStringLiteral("Mix<U+202E>3pm"),
                                          QStringLiteral("Music")}));
@@ -206,7 +206,7 @@ TEST(HostileSticks, UploadRefusesFilesThatLeadOffTheStick)
     ASSERT_EQ(root.size(), 3);
     QPointer<Form3> up = uploadToCopyList(prog, root, destination);
     ASSERT_TRUE(up);
-    auto* list = part<QListView>(up, "List1");
+    auto* list = childOf<QListView>(up, "List1");
 
     // Add from folder leaves the link out and names it.
     prog.dialogs.expectBrowseFolder(mp);
@@ -274,7 +274,7 @@ TEST(HostileSticks, NamesAndTheLabelShowAsThemselves)
     ASSERT_EQ(root.size(), 3);
     QPointer<Form3> up = uploadToCopyList(prog, root, pc.path());
     ASSERT_TRUE(up);
-    auto* label3 = part<QLabel>(up, "Label3");
+    auto* label3 = childOf<QLabel>(up, "Label3");
     ASSERT_TRUE(label3);
     EXPECT_EQ(label3->text(), QStringLiteral("Drive Selected: <h1>BIG</h1> (") + root + QLatin1Char(')'));
     EXPECT_EQ(label3->textFormat(), Qt::PlainText) << "the label is text, not markup";
@@ -288,7 +288,7 @@ TEST(HostileSticks, NamesAndTheLabelShowAsThemselves)
     QStringList shown;
     for (const Name& n : names)
         shown << root + n.listed;
-    EXPECT_EQ(rowsOf(part<QListView>(up, "List1")), shown) << "one row each, every control visible";
+    EXPECT_EQ(rowsOf(childOf<QListView>(up, "List1")), shown) << "one row each, every control visible";
     EXPECT_EQ(textOf(up, "Label20"), QStringLiteral("4 files - 12 KB"));
 
     press(up, "Command13");

@@ -73,7 +73,7 @@ TEST(StalledSticks, TheGetDrivePageTakesTheOtherStickAndTellsTheStalledOneNotRea
     ASSERT_TRUE(prog.start());
     QPointer<Form1> form = prog.openFromMenu<Form1>("TransPicBox1", QStringLiteral("Form1"));
     ASSERT_TRUE(form);
-    auto* im = part<QComboBox>(form, "IM");
+    auto* im = childOf<QComboBox>(form, "IM");
     ASSERT_NE(im->findText(good), -1);
     ASSERT_NE(im->findText(stalled), -1);
     ASSERT_NE(im->currentText(), stalled) << "the later stick is not the one tested first";
@@ -86,7 +86,7 @@ TEST(StalledSticks, TheGetDrivePageTakesTheOtherStickAndTellsTheStalledOneNotRea
     expectWindowRanWhileWaiting(pulse);
     EXPECT_EQ(textOf(form, "Label2"), texts::statusDriveNotReady);
     EXPECT_EQ(textOf(form, "Label3"), QStringLiteral("Drive Selected: ") + stalled);
-    EXPECT_FALSE(part<QLineEdit>(form, "Text1")->isEnabled());
+    EXPECT_FALSE(childOf<QLineEdit>(form, "Text1")->isEnabled());
     EXPECT_EQ(prog.fakes.cursor.current, int(Cursor::Default));
 
     // The device watch goes on ticking beside the stalled stick: it never asks a drive.
@@ -135,7 +135,7 @@ TEST(StalledSticks, ConfigureDeviceTellsAStickThatStallsUnreadableAndStaysUsable
     QPointer<Form4> form = prog.openFromMenu<Form4>("TransPicBox3", QStringLiteral("Form4"));
     ASSERT_TRUE(form && RealProgram::chooseDrive(form, root));
     ASSERT_EQ(textOf(form, "Label2"), texts::statusReadyOn(root));
-    auto* configuration = part<QGroupBox>(form, "Frame2");
+    auto* configuration = childOf<QGroupBox>(form, "Frame2");
 
     // The stick stops answering after it was found ready: Next asks it again.
     StalledStick stall(img);
@@ -163,7 +163,7 @@ TEST(StalledSticks, ConfigureDeviceTellsAStickThatStallsUnreadableAndStaysUsable
     press(form, "Command3");
     press(form, "Command1");
     EXPECT_LT(told.elapsed(), 1000) << "a drive that still owes an answer is not waited for again";
-    EXPECT_NE(part<QComboBox>(form, "IM")->findText(root), -1);
+    EXPECT_NE(childOf<QComboBox>(form, "IM")->findText(root), -1);
     ASSERT_TRUE(RealProgram::chooseDrive(form, root));
     EXPECT_EQ(textOf(form, "Label2"), texts::statusDriveNotReady);
 
@@ -211,7 +211,7 @@ TEST(StalledSticks, TheUploadListAddsNothingFromAStalledStickAndTheWindowRuns)
     press(up, "Command5");
     press(up, "Command7");
     ASSERT_EQ(pageOf(up.data()), QStringLiteral("Frame3"));
-    auto* list = part<QListView>(up, "List1");
+    auto* list = childOf<QListView>(up, "List1");
 
     StalledStick stall(img);
     ASSERT_TRUE(stall.stalled());
@@ -248,7 +248,7 @@ TEST(StalledSticks, TheUploadListAddsNothingFromAStalledStickAndTheWindowRuns)
     prog.dialogs.expectMessage(texts::exitUpload, texts::exitTitle, Icon::Question,
                                Buttons::YesNo, Answer::Yes);
     press(up, "Command15");
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    flushDeletes();
     EXPECT_TRUE(up.isNull());
     prog.dialogs.verifyAllUsed();
 }
@@ -275,7 +275,7 @@ TEST(SlowSticks, RenamingAStickThatStillHoldsUnwrittenDataLetsTheWindowRun)
     ASSERT_TRUE(slow.slowed());
     ASSERT_TRUE(writeWhole(img.mountPoint() + QStringLiteral("/song.mp3"), randomBytes(4 << 20)));
 
-    part<QLineEdit>(form, "Text1")->setText(QStringLiteral("Road Trip"));
+    childOf<QLineEdit>(form, "Text1")->setText(QStringLiteral("Road Trip"));
     prog.dialogs.expectMessage(QStringLiteral("Change Drive name to Road Trip?"),
                                QStringLiteral("Change Name on Drive ") + root, Icon::None, Buttons::YesNo, Answer::Yes);
     Pulse pulse;

@@ -147,7 +147,7 @@ TEST(DISABLED_DesktopUser, DownloadsAndUploadsThroughTheWizards)
     }
     EXPECT_EQ(ownerOf(onStick), getuid());
     press(down, "Command9");
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    flushDeletes();
 
     const QString back = home + QStringLiteral("/uploaded");
     QDir().mkpath(back);
@@ -174,7 +174,7 @@ TEST(DISABLED_DesktopUser, DownloadsAndUploadsThroughTheWizards)
         EXPECT_EQ(ownerOf(back + QLatin1Char('/') + name), getuid()) << name.toStdString();
     }
     press(up, "Command10");
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    flushDeletes();
     prog.dialogs.verifyAllUsed();
 }
 

@@ -113,7 +113,7 @@ TEST(RealUpload, ThreeFilesFromTheStickLandWholeInARememberedFolder)
     EXPECT_EQ(filesIn(destination.path()).size(), 3) << "no probe or temporary file left behind";
 
     click(form, "Command10");
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    flushDeletes();
     EXPECT_TRUE(form.isNull());
 
     // The next upload starts from the folder confirmed last time.
