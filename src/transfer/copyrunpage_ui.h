@@ -97,7 +97,7 @@ private:
 
     // What the run's part of the page shows; a fresh one is the page as it loads.
     struct Shown {
-        int row = -1;            // the list's selection
+        int row = -1;            // the entry being copied: the copy list's current row
         QString copying = QStringLiteral("Copying: ");  // Label23
         int currentBar = 0;      // p3, 0-100
         QString currentCaption = QStringLiteral("Current File: 0% Complete");  // Label21
