@@ -240,7 +240,7 @@ void CopyRunPage::exitClicked()
     if (runInProgress()) {
         if (askStop()) {
             config_.flags->stopRequested = true;
-            config_.flags->exitConfirmed = 1;
+            config_.flags->exitConfirmed = true;
         }
         return;
     }

@@ -1,5 +1,6 @@
 #pragma once
 #include "app/links.h"
+#include "platform/cursor.h"
 #include "transfer/copyrun.h"
 
 #include <QElapsedTimer>
@@ -104,10 +105,10 @@ private:
         int overallBar = 0;      // p2
         int overallMaximum = 100;  // p2's maximum, never 0
         QString overallCaption = QStringLiteral("Overall progress: 0% Complete");  // Label22
-        int pointer = 0;         // Cursor::Pointer
+        Cursor::Pointer pointer = Cursor::Default;
     };
     Shown shown_;
-    int pointerDrawn_ = 0;
+    Cursor::Pointer pointerDrawn_ = Cursor::Default;
     QTimer* frame_ = nullptr;
     QElapsedTimer lastDraw_;  // invalid: the next change is drawn at once
 

@@ -193,7 +193,7 @@ TEST_F(Form4Test, FormatIsShownWorkingAndThePageIsReadAgainAfterwards)
         auto* dlg = qobject_cast<FormatDialog*>(QApplication::activeModalWidget());
         ASSERT_NE(dlg, nullptr);
         auto* bar = dlg->findChild<QProgressBar*>(QStringLiteral("progress"));
-        during << QStringLiteral("pointer %1").arg(fp.cursor.current)
+        during << QStringLiteral("pointer %1").arg(int(fp.cursor.current))
                << QStringLiteral("bar %1-%2").arg(bar->minimum()).arg(bar->maximum())
                << QStringLiteral("start %1").arg(dlg->findChild<QPushButton*>(QStringLiteral("startButton"))->isEnabled())
                << QStringLiteral("close %1").arg(dlg->findChild<QPushButton*>(QStringLiteral("closeButton"))->isEnabled())
@@ -215,7 +215,7 @@ TEST_F(Form4Test, FormatIsShownWorkingAndThePageIsReadAgainAfterwards)
         auto* bar = dlg->findChild<QProgressBar*>(QStringLiteral("progress"));
         EXPECT_EQ(bar->maximum(), 1);
         EXPECT_EQ(bar->value(), 1);
-        EXPECT_EQ(fp.cursor.current, int(Cursor::Default));
+        EXPECT_EQ(fp.cursor.current, Cursor::Default);
         dlg->findChild<QPushButton*>(QStringLiteral("closeButton"))->click();
     });
     button("Command5")->click();

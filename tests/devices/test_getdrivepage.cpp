@@ -49,7 +49,7 @@ protected:
         build();
         page->showcontrol();
     }
-    QString stick(QChar letter, const QString& label, int type = Volumes::Removable)
+    QString stick(QChar letter, const QString& label, Volumes::DriveType type = Volumes::Removable)
     {
         const QString f = folders.make(QString(letter));
         fp.volumes.add(letter, type, f, label, 64ull << 20, 32ull << 20);
@@ -510,14 +510,14 @@ TEST_F(GetDrivePageTest, TheStatusLineShowsThePagesStateAndNextDecidesFromTheSta
     using Status = GetDrivePage::Status;
     struct Case {
         const char* what;
-        int type;               // of drive E; 0: no drive
+        Volumes::DriveType type;  // of drive E; Unknown: no drive
         bool writable;
         Status status;
         const char* shown;
         const char* misdrawn;   // another state's caption put on the line by hand
         const char* refusal;    // what Next says; empty: it goes on
     } cases[] = {
-        {"no drive", 0, true, Status::NoDrive, "Status: Not ready", "Status: Ready on Drive E:\\",
+        {"no drive", Volumes::Unknown, true, Status::NoDrive, "Status: Not ready", "Status: Ready on Drive E:\\",
          "Please plug-in your MP3 player!"},
         {"unwritable", Volumes::Removable, false, Status::DriveNotReady, "Status: Drive not ready",
          "Status: Not ready", "Please check drive disk space or connection!"},
@@ -527,7 +527,7 @@ TEST_F(GetDrivePageTest, TheStatusLineShowsThePagesStateAndNextDecidesFromTheSta
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         fp.volumes.remove('E');
-        if (c.type)
+        if (c.type != Volumes::Unknown)
             fp.volumes.add('E', c.type, c.writable ? folders.make(QStringLiteral("E")) : folders.missing(QStringLiteral("E")),
                            QStringLiteral("STICK"));
         nexts.clear();
