@@ -1,4 +1,5 @@
 #include "stickvolumes.h"
+#include "support/texts.h"
 #include "transfer/addrefusals.h"
 #include "transfer/copylistmodel.h"
 
@@ -157,9 +158,9 @@ TEST_F(CopyListModelTest, ClearLeavesNoFilesAndNoSizeText)
     EXPECT_EQ(model.count(), 0);
     EXPECT_TRUE(model.entries().isEmpty());
     EXPECT_EQ(model.totalBytes(), 0);
-    EXPECT_EQ(model.summaryText(), QStringLiteral("No files"));
+    EXPECT_EQ(model.summaryText(), texts::noFiles);
     EXPECT_EQ(model.sizeText(), QString());
-    EXPECT_EQ(heard, (QStringList{QStringLiteral("cleared"), QStringLiteral("No files")}));
+    EXPECT_EQ(heard, (QStringList{QStringLiteral("cleared"), texts::noFiles}));
     // An update with nothing listed counts the nothing.
     model.updateSummary();
     EXPECT_EQ(model.summaryText(), QStringLiteral("0 files - 0 Bytes"));

@@ -3,6 +3,7 @@
 #include "configure/formatdialog_ui.h"
 #include "download/form1_ui.h"
 #include "e2efixture.h"
+#include "support/texts.h"
 #include "upload/form3_ui.h"
 
 #include <QCheckBox>
@@ -15,7 +16,6 @@
 
 namespace {
 
-const QString kNewFolderPrompt = QStringLiteral("Enter the name for the New Folder");
 
 QString mb(double bytes)
 {
@@ -108,7 +108,7 @@ TEST(Acceptance, DownloadOntoAStickThenUploadBackWithTheFolderRemembered)
     ASSERT_TRUE(form);
     EXPECT_FALSE(prog.window->isVisible());
     ASSERT_TRUE(RealProgram::chooseDrive(form, root));
-    EXPECT_EQ(textOf(form, "Label2"), QStringLiteral("Status: Ready on Drive ") + root);
+    EXPECT_EQ(textOf(form, "Label2"), texts::statusReadyOn(root));
     EXPECT_EQ(textOf(form, "Label3"), QStringLiteral("Drive Selected: KVE2E (") + root + QStringLiteral(")"));
     EXPECT_EQ(part<QLineEdit>(form, "Text1")->text(), QStringLiteral("KVE2E"));
     EXPECT_EQ(treeOf(img.mountPoint()), QStringList{}) << "the readiness probe is gone again";
@@ -117,7 +117,7 @@ TEST(Acceptance, DownloadOntoAStickThenUploadBackWithTheFolderRemembered)
     press(form, "Command3");
     ASSERT_EQ(pageOf(form.data()), QStringLiteral("Frame2"));
     EXPECT_EQ(textOf(form, "Label8"), QStringLiteral("Destination: ") + root);
-    prog.dialogs.expectInput(kNewFolderPrompt, QStringLiteral("New Folder"), QStringLiteral("My Music"));
+    prog.dialogs.expectInput(texts::newFolderPrompt, texts::newFolderTitle, QStringLiteral("My Music"));
     press(form, "Command11");
     ASSERT_TRUE(QFileInfo(img.mountPoint() + QStringLiteral("/My Music")).isDir());
     ASSERT_TRUE(openFolderIn(part<FolderList>(form, "Dir1"), root + QStringLiteral("My Music")));
@@ -146,8 +146,8 @@ TEST(Acceptance, DownloadOntoAStickThenUploadBackWithTheFolderRemembered)
     press(form, "Command23");
     ASSERT_TRUE(form);
     EXPECT_EQ(pageOf(form.data()), QStringLiteral("Frame7"));
-    EXPECT_EQ(textOf(form, "Label23"), QStringLiteral("File copy complete!"));
-    EXPECT_EQ(textOf(form, "Label22"), QStringLiteral("Overall progress: 100% Complete"));
+    EXPECT_EQ(textOf(form, "Label23"), texts::copyComplete);
+    EXPECT_EQ(textOf(form, "Label22"), texts::overallComplete);
     EXPECT_EQ(prog.copier.calls, 3);
     const QString onStick = img.mountPoint() + QStringLiteral("/My Music/");
     for (const Song& s : songs)
@@ -186,7 +186,7 @@ TEST(Acceptance, DownloadOntoAStickThenUploadBackWithTheFolderRemembered)
     ASSERT_EQ(pageOf(up.data()), QStringLiteral("Frame4"));
     press(up, "Command23");
     ASSERT_TRUE(up);
-    EXPECT_EQ(textOf(up, "Label23"), QStringLiteral("File copy complete!"));
+    EXPECT_EQ(textOf(up, "Label23"), texts::copyComplete);
     for (const Song& s : songs)
         EXPECT_TRUE(readWhole(back.filePath(QFileInfo(s.name).fileName())) == s.data) << s.name.toStdString();
     EXPECT_EQ(treeOf(back.path()), (QStringList{"notes.txt", "one.mp3", "two.ogg"}));
@@ -201,7 +201,7 @@ TEST(Acceptance, DownloadOntoAStickThenUploadBackWithTheFolderRemembered)
     ASSERT_TRUE(RealProgram::chooseDrive(up, root));
     press(up, "Command3");
     EXPECT_EQ(textOf(up, "Label6"), QStringLiteral("Destination: ") + remembered);
-    prog.dialogs.expectMessage(QStringLiteral("Exit Upload Wizard?"), QStringLiteral("Exit?"), Icon::Question,
+    prog.dialogs.expectMessage(texts::exitUpload, texts::exitTitle, Icon::Question,
                                Buttons::YesNo, Answer::Yes);
     up->close();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -340,13 +340,13 @@ TEST(Acceptance, AStickPluggedInWhileTheDownloadWizardIsOpenIsListedAndTestedWit
     // The first entry is selected and tested; with no other stick that is this one.
     if (before == 0) {
         EXPECT_EQ(im->currentText(), root);
-        EXPECT_EQ(textOf(form, "Label2"), QStringLiteral("Status: Ready on Drive ") + root);
+        EXPECT_EQ(textOf(form, "Label2"), texts::statusReadyOn(root));
         EXPECT_EQ(textOf(form, "Label3"), QStringLiteral("Drive Selected: KVPLUG (") + root + QStringLiteral(")"));
         EXPECT_TRUE(part(form, "Frame0")->isHidden());
     }
     EXPECT_EQ(treeOf(img.mountPoint()), QStringList{}) << "the readiness probe is gone again";
 
-    prog.dialogs.expectMessage(QStringLiteral("Exit Download Wizard?"), QStringLiteral("Exit?"),
+    prog.dialogs.expectMessage(texts::exitDownload, texts::exitTitle,
                                Dialogs::Icon::Question, Dialogs::Buttons::YesNo, Dialogs::Answer::Yes);
     press(form, "Command4");
     (void)QTest::qWaitFor([&] { return form.isNull(); }, 3000);

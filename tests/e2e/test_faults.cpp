@@ -1,6 +1,7 @@
 // A download that meets a fault half-way, on sticks this test makes and removes.
 #include "download/form1_ui.h"
 #include "e2efixture.h"
+#include "support/texts.h"
 #include "transfer/reviewpage_ui.h"
 
 #include <QProgressBar>
@@ -49,8 +50,8 @@ void expectRunEnded(Form1* form, int notCopied)
     ASSERT_TRUE(form);
     EXPECT_EQ(pageOf(form), QStringLiteral("Frame7"));
     if (notCopied == 0) {
-        EXPECT_EQ(textOf(form, "Label23"), QStringLiteral("File copy complete!"));
-        EXPECT_EQ(textOf(form, "Label22"), QStringLiteral("Overall progress: 100% Complete"));
+        EXPECT_EQ(textOf(form, "Label23"), texts::copyComplete);
+        EXPECT_EQ(textOf(form, "Label22"), texts::overallComplete);
     } else {
         EXPECT_EQ(textOf(form, "Label23"), notCopied == 1 ? QStringLiteral("1 of 3 files was not copied.")
                                                           : QStringLiteral("2 of 3 files were not copied."));
@@ -102,7 +103,7 @@ TEST(Faults, StickPulledDuringACopy)
     EXPECT_TRUE(QTest::qWaitFor([&] { return !part<QWidget>(form, "Frame4")->isVisible(); }, 3000));
     press(form, "Command5");
     EXPECT_EQ(pageOf(form.data()), QStringLiteral("Frame1"));
-    EXPECT_NE(textOf(form, "Label2"), QStringLiteral("Status: Ready on Drive ") + root);
+    EXPECT_NE(textOf(form, "Label2"), texts::statusReadyOn(root));
 
     EXPECT_EQ(treeOf(mountPoint), QStringList{}) << "nothing written where the stick was mounted";
     src.expectUntouched();
@@ -280,8 +281,8 @@ TEST(Faults, SmallFilesOnLargeClustersAreFoundNotToFitBeforeCopying)
     ASSERT_TRUE(review);
     EXPECT_EQ(review->fitColour(), ReviewPage::kRed);
 
-    prog.dialogs.expectMessage(QStringLiteral("You do not have enough disk space! Please check files!"),
-                               QStringLiteral("Copy Error!"), Icon::Critical, Buttons::Ok, Answer::Ok);
+    prog.dialogs.expectMessage(texts::notEnoughSpace,
+                               texts::copyErrorTitle, Icon::Critical, Buttons::Ok, Answer::Ok);
     press(form, "Command23");
     EXPECT_EQ(pageOf(form.data()), QStringLiteral("Frame4"));
     EXPECT_EQ(prog.copier.calls, 0) << "nothing was copied";

@@ -4,6 +4,7 @@
 #include "download/form1_ui.h"
 #include "e2efixture.h"
 #include "support/listrows.h"
+#include "support/texts.h"
 #include "upload/form3_ui.h"
 
 #include <QElapsedTimer>
@@ -13,7 +14,6 @@
 
 namespace {
 
-const QString kNotReady = QStringLiteral("Status: Drive not ready");
 
 // Ticks of a timer of the window's thread: they come only while that thread's events run.
 class Pulse {
@@ -84,7 +84,7 @@ TEST(StalledSticks, TheGetDrivePageTakesTheOtherStickAndTellsTheStalledOneNotRea
     ASSERT_TRUE(RealProgram::chooseDrive(form, stalled));
     pulse.stop();
     expectWindowRanWhileWaiting(pulse);
-    EXPECT_EQ(textOf(form, "Label2"), kNotReady);
+    EXPECT_EQ(textOf(form, "Label2"), texts::statusDriveNotReady);
     EXPECT_EQ(textOf(form, "Label3"), QStringLiteral("Drive Selected: ") + stalled);
     EXPECT_FALSE(part<QLineEdit>(form, "Text1")->isEnabled());
     EXPECT_EQ(prog.fakes.cursor.current, Cursor::Default);
@@ -98,7 +98,7 @@ TEST(StalledSticks, TheGetDrivePageTakesTheOtherStickAndTellsTheStalledOneNotRea
 
     // The other stick is listed, taken and passes its readiness test.
     ASSERT_TRUE(RealProgram::chooseDrive(form, good));
-    EXPECT_EQ(textOf(form, "Label2"), QStringLiteral("Status: Ready on Drive ") + good);
+    EXPECT_EQ(textOf(form, "Label2"), texts::statusReadyOn(good));
     EXPECT_EQ(textOf(form, "Label3"), QStringLiteral("Drive Selected: KVGOOD (") + good + QStringLiteral(")"));
     press(form, "Command3");
     EXPECT_EQ(pageOf(form.data()), QStringLiteral("Frame2"));
@@ -111,10 +111,10 @@ TEST(StalledSticks, TheGetDrivePageTakesTheOtherStickAndTellsTheStalledOneNotRea
     again.start();
     ASSERT_TRUE(RealProgram::chooseDrive(form, stalled));
     EXPECT_LT(again.elapsed(), 1000);
-    EXPECT_EQ(textOf(form, "Label2"), kNotReady);
+    EXPECT_EQ(textOf(form, "Label2"), texts::statusDriveNotReady);
 
     stall.resume();
-    prog.dialogs.expectMessage(QStringLiteral("Exit Download Wizard?"), QStringLiteral("Exit?"), Icon::Question,
+    prog.dialogs.expectMessage(texts::exitDownload, texts::exitTitle, Icon::Question,
                                Buttons::YesNo, Answer::Yes);
     press(form, "Command4");
     (void)QTest::qWaitFor([&] { return form.isNull(); }, 3000);
@@ -134,7 +134,7 @@ TEST(StalledSticks, ConfigureDeviceTellsAStickThatStallsUnreadableAndStaysUsable
     ASSERT_TRUE(prog.start());
     QPointer<Form4> form = prog.openFromMenu<Form4>("TransPicBox3", QStringLiteral("Form4"));
     ASSERT_TRUE(form && RealProgram::chooseDrive(form, root));
-    ASSERT_EQ(textOf(form, "Label2"), QStringLiteral("Status: Ready on Drive ") + root);
+    ASSERT_EQ(textOf(form, "Label2"), texts::statusReadyOn(root));
     auto* configuration = part<QGroupBox>(form, "Frame2");
 
     // The stick stops answering after it was found ready: Next asks it again.
@@ -150,13 +150,13 @@ TEST(StalledSticks, ConfigureDeviceTellsAStickThatStallsUnreadableAndStaysUsable
     pulse.stop();
     expectWindowRanWhileWaiting(pulse);
     EXPECT_FALSE(configuration->isVisible()) << "no page half filled from a silent drive";
-    EXPECT_EQ(textOf(form, "Label2"), kNotReady);
+    EXPECT_EQ(textOf(form, "Label2"), texts::statusDriveNotReady);
     EXPECT_EQ(textOf(form, "Label3"), QStringLiteral("Drive Selected: ") + root);
     EXPECT_TRUE(prog.fakes.cursor.history.contains(Cursor::Hourglass)) << "the long wait showed the busy pointer";
     EXPECT_EQ(prog.fakes.cursor.current, Cursor::Default);
 
     // The window answers: Next says the drive is not ready, Refresh lists it again.
-    prog.dialogs.expectMessage(QStringLiteral("Please check drive disk space or connection!"), QStringLiteral("Error"),
+    prog.dialogs.expectMessage(texts::driveNotReady, QStringLiteral("Error"),
                                Icon::Exclamation, Buttons::Ok, Answer::Ok);
     QElapsedTimer told;
     told.start();
@@ -165,7 +165,7 @@ TEST(StalledSticks, ConfigureDeviceTellsAStickThatStallsUnreadableAndStaysUsable
     EXPECT_LT(told.elapsed(), 1000) << "a drive that still owes an answer is not waited for again";
     EXPECT_NE(part<QComboBox>(form, "IM")->findText(root), -1);
     ASSERT_TRUE(RealProgram::chooseDrive(form, root));
-    EXPECT_EQ(textOf(form, "Label2"), kNotReady);
+    EXPECT_EQ(textOf(form, "Label2"), texts::statusDriveNotReady);
 
     // Once the stick answers again it is ready, and configured as ever.
     stall.resume();
@@ -173,7 +173,7 @@ TEST(StalledSticks, ConfigureDeviceTellsAStickThatStallsUnreadableAndStaysUsable
         [&] {
             press(form, "Command1");
             RealProgram::chooseDrive(form, root);
-            return textOf(form, "Label2") == QStringLiteral("Status: Ready on Drive ") + root;
+            return textOf(form, "Label2") == texts::statusReadyOn(root);
         },
         10000));
     press(form, "Command3");
@@ -245,7 +245,7 @@ TEST(StalledSticks, TheUploadListAddsNothingFromAStalledStickAndTheWindowRuns)
     press(up, "Command19");
     EXPECT_EQ(rowCount(list), 3);
 
-    prog.dialogs.expectMessage(QStringLiteral("Exit Upload Wizard?"), QStringLiteral("Exit?"), Icon::Question,
+    prog.dialogs.expectMessage(texts::exitUpload, texts::exitTitle, Icon::Question,
                                Buttons::YesNo, Answer::Yes);
     press(up, "Command15");
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -267,7 +267,7 @@ TEST(SlowSticks, RenamingAStickThatStillHoldsUnwrittenDataLetsTheWindowRun)
     ASSERT_TRUE(prog.start());
     QPointer<Form4> form = prog.openFromMenu<Form4>("TransPicBox3", QStringLiteral("Form4"));
     ASSERT_TRUE(form && RealProgram::chooseDrive(form, root));
-    ASSERT_EQ(textOf(form, "Label2"), QStringLiteral("Status: Ready on Drive ") + root);
+    ASSERT_EQ(textOf(form, "Label2"), texts::statusReadyOn(root));
 
     // Slowed before the write, so that however early the kernel starts writing it out,
     // the 4 MB take about four seconds to reach the stick.
@@ -289,7 +289,7 @@ TEST(SlowSticks, RenamingAStickThatStillHoldsUnwrittenDataLetsTheWindowRun)
     EXPECT_EQ(probeValue(img.device(), "LABEL"), QStringLiteral("Road Trip"));
     EXPECT_EQ(prog.volumes->toLetter(img.mountPoint()), root) << "mounted again under its letter";
     EXPECT_EQ(textOf(form, "Label3"), QStringLiteral("Drive Selected: Road Trip (") + root + QStringLiteral(")"));
-    EXPECT_EQ(textOf(form, "Label2"), QStringLiteral("Status: Ready on Drive ") + root);
+    EXPECT_EQ(textOf(form, "Label2"), texts::statusReadyOn(root));
     EXPECT_EQ(readWhole(img.mountPoint() + QStringLiteral("/song.mp3")).size(), 4 << 20);
     prog.dialogs.verifyAllUsed();
 }

@@ -2,14 +2,13 @@
 // (as a stick stalls for seconds) and continued, or killed (as it is pulled).
 #include "download/form1_ui.h"
 #include "e2efixture.h"
+#include "support/texts.h"
 
 #include <QTimer>
 #include <optional>
 
 namespace {
 
-const QString kStopQuestion = QStringLiteral(
-    "Stop copy process? If you click yes, file copy process will stop after this file has finished copying.");
 
 // Two files: the second is big enough to be caught mid-copy.
 struct Sources {
@@ -97,7 +96,7 @@ TEST(Stalls, BackAndExitDuringAStallDoNotWaitForTheDrive)
             stall.emplace(img);
             ASSERT_TRUE(stall->stalled());
             whenStalled(form, [&] {
-                prog.dialogs.expectMessage(kStopQuestion, QStringLiteral("Back?"), Icon::Question, Buttons::YesNo,
+                prog.dialogs.expectMessage(texts::stopQuestion, texts::stopTitle, Icon::Question, Buttons::YesNo,
                                            Answer::Yes);
                 press(form, way);
                 answeredWhileStopped = stall->stalled();
