@@ -193,7 +193,7 @@ TEST_F(Form4Test, FormatIsShownWorkingAndThePageIsReadAgainAfterwards)
         auto* dlg = qobject_cast<FormatDialog*>(QApplication::activeModalWidget());
         ASSERT_NE(dlg, nullptr);
         auto* bar = childOf<QProgressBar>(dlg, "progress");
-        during << QStringLiteral("pointer %1").arg(fp.cursor.current)
+        during << QStringLiteral("pointer %1").arg(int(fp.cursor.current))
                << QStringLiteral("bar %1-%2").arg(bar->minimum()).arg(bar->maximum())
                << QStringLiteral("start %1").arg(childOf<QPushButton>(dlg, "startButton")->isEnabled())
                << QStringLiteral("close %1").arg(childOf<QPushButton>(dlg, "closeButton")->isEnabled())
@@ -215,7 +215,7 @@ TEST_F(Form4Test, FormatIsShownWorkingAndThePageIsReadAgainAfterwards)
         auto* bar = childOf<QProgressBar>(dlg, "progress");
         EXPECT_EQ(bar->maximum(), 1);
         EXPECT_EQ(bar->value(), 1);
-        EXPECT_EQ(fp.cursor.current, int(Cursor::Default));
+        EXPECT_EQ(fp.cursor.current, Cursor::Default);
         childOf<QPushButton>(dlg, "closeButton")->click();
     });
     button("Command5")->click();

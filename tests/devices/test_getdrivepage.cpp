@@ -46,7 +46,7 @@ protected:
         build();
         page->showcontrol();
     }
-    QString stick(QChar letter, const QString& label, int type = Volumes::Removable)
+    QString stick(QChar letter, const QString& label, Volumes::DriveType type = Volumes::Removable)
     {
         const QString f = folders.make(QString(letter));
         fp.volumes.add(letter, type, f, label, 64ull << 20, 32ull << 20);
@@ -502,7 +502,7 @@ TEST_F(GetDrivePageTest, TheStatusLineShowsThePagesStateAndNextDecidesFromTheSta
     using Status = GetDrivePage::Status;
     struct Case {
         const char* what;
-        int type;               // of drive E; 0: no drive
+        Volumes::DriveType type;  // of drive E; Unknown: no drive
         bool writable;
         Status status;
         QString shown;
@@ -511,7 +511,7 @@ TEST_F(GetDrivePageTest, TheStatusLineShowsThePagesStateAndNextDecidesFromTheSta
     };
     const QString readyOnE = texts::statusReadyOn(QStringLiteral("E:\\"));
     const Case cases[] = {
-        {"no drive", 0, true, Status::NoDrive, texts::statusNoDrive, readyOnE, texts::noDrive},
+        {"no drive", Volumes::Unknown, true, Status::NoDrive, texts::statusNoDrive, readyOnE, texts::noDrive},
         {"unwritable", Volumes::Removable, false, Status::DriveNotReady, texts::statusDriveNotReady,
          texts::statusNoDrive, texts::driveNotReady},
         {"ready", Volumes::Removable, true, Status::Ready, readyOnE, texts::statusDriveNotReady, {}},
@@ -519,7 +519,7 @@ TEST_F(GetDrivePageTest, TheStatusLineShowsThePagesStateAndNextDecidesFromTheSta
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         fp.volumes.remove('E');
-        if (c.type)
+        if (c.type != Volumes::Unknown)
             fp.volumes.add('E', c.type, c.writable ? folders.make(QStringLiteral("E")) : folders.missing(QStringLiteral("E")),
                            QStringLiteral("STICK"));
         nexts.clear();

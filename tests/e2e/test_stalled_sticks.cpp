@@ -87,7 +87,7 @@ TEST(StalledSticks, TheGetDrivePageTakesTheOtherStickAndTellsTheStalledOneNotRea
     EXPECT_EQ(textOf(form, "Label2"), texts::statusDriveNotReady);
     EXPECT_EQ(textOf(form, "Label3"), QStringLiteral("Drive Selected: ") + stalled);
     EXPECT_FALSE(childOf<QLineEdit>(form, "Text1")->isEnabled());
-    EXPECT_EQ(prog.fakes.cursor.current, int(Cursor::Default));
+    EXPECT_EQ(prog.fakes.cursor.current, Cursor::Default);
 
     // The device watch goes on ticking beside the stalled stick: it never asks a drive.
     auto* watch = form->findChild<QTimer*>(QStringLiteral("Timer1"));
@@ -153,7 +153,7 @@ TEST(StalledSticks, ConfigureDeviceTellsAStickThatStallsUnreadableAndStaysUsable
     EXPECT_EQ(textOf(form, "Label2"), texts::statusDriveNotReady);
     EXPECT_EQ(textOf(form, "Label3"), QStringLiteral("Drive Selected: ") + root);
     EXPECT_TRUE(prog.fakes.cursor.history.contains(Cursor::Hourglass)) << "the long wait showed the busy pointer";
-    EXPECT_EQ(prog.fakes.cursor.current, int(Cursor::Default));
+    EXPECT_EQ(prog.fakes.cursor.current, Cursor::Default);
 
     // The window answers: Next says the drive is not ready, Refresh lists it again.
     prog.dialogs.expectMessage(texts::driveNotReady, QStringLiteral("Error"),

@@ -139,7 +139,7 @@ TEST(OpenWizard, MenuEntryHidesTheMainWindowAndOpensItsWizardOneTickLater)
         MenuScene s;
         s.clickEntry(c.entry);
         EXPECT_EQ(s.fake->music.stops, 1);
-        EXPECT_EQ(s.fake->cursor.history.value(0), int(Cursor::Hourglass));
+        EXPECT_EQ(s.fake->cursor.history.value(0), Cursor::Hourglass);
         EXPECT_FALSE(s.window->isVisible());
         Dialog* d = s.window->waitWindow().loaded();
         ASSERT_NE(d, nullptr);

@@ -165,7 +165,7 @@ protected:
         }
         checkForUpdate(ctx, &owner);
         fake->dialogs.verifyAllUsed();
-        EXPECT_EQ(fake->cursor.history, (QList<int>{Cursor::Hourglass, Cursor::Default}));
+        EXPECT_EQ(fake->cursor.history, (QList<Cursor::Pointer>{Cursor::Hourglass, Cursor::Default}));
         EXPECT_EQ(main.klaunCalls, outcome == Outcome::NewVersion ? 1 : 0);
         if (outcome == Outcome::NewVersion)
             EXPECT_EQ(klaunAtBox, 0) << "klaun ran before the box was closed";

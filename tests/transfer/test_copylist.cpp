@@ -243,7 +243,7 @@ TEST_F(CopyListTest, ALongAddShowsTheListSoFarEveryFewFilesUnderTheBusyPointerAn
             int rows;
             bool inOrder;
             bool listedAsAdded;
-            int pointer;
+            Cursor::Pointer pointer;
         };
         QList<Pass> passes;
         QTimer beat;
@@ -275,8 +275,8 @@ TEST_F(CopyListTest, ALongAddShowsTheListSoFarEveryFewFilesUnderTheBusyPointerAn
         }
         EXPECT_LE(largestStep, 10) << "files added between two passes of events";
         EXPECT_LT(passes.last().rows, kFiles) << "the last pass came before the add was over";
-        EXPECT_EQ(passes.last().pointer, int(Cursor::Hourglass));
-        EXPECT_EQ(fp.cursor.history, (QList<int>{Cursor::Hourglass, Cursor::Default}));
+        EXPECT_EQ(passes.last().pointer, Cursor::Hourglass);
+        EXPECT_EQ(fp.cursor.history, (QList<Cursor::Pointer>{Cursor::Hourglass, Cursor::Default}));
         EXPECT_EQ(entries(), letters);
         EXPECT_EQ(text("Label20"), QStringLiteral("120 files - 120 Bytes"));
     }

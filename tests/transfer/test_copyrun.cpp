@@ -306,7 +306,7 @@ TEST_F(CopyRunTest, ManySmallFilesAreDrawnAtMostOnceAFrameAndEndExact)
     EXPECT_EQ(text("Label23"), QStringLiteral("1 of 300 files was not copied."));
     EXPECT_EQ(text("Label22"), QStringLiteral("Overall progress: 299 of 300 files copied"));
     EXPECT_EQ(bar("p2")->value(), 299);
-    EXPECT_EQ(fp.cursor.current, int(Cursor::Default));
+    EXPECT_EQ(fp.cursor.current, Cursor::Default);
     EXPECT_TRUE(fp.dialogs.allUsed());
 }
 

@@ -102,7 +102,7 @@ uint32_t LinuxVolumes::logicalDrives()
     return map_.mask();
 }
 
-int LinuxVolumes::driveType(const QString& root)
+Volumes::DriveType LinuxVolumes::driveType(const QString& root)
 {
     ensureFresh();
     const MappedDrive* d = map_.byRoot(root);
