@@ -216,7 +216,7 @@ int main(int argc, char** argv)
     }
     for (const Destination& dest : dests)
         std::fprintf(stderr, "%s: %s is %s (drive type %d)\n", qPrintable(dest.name), qPrintable(dest.folder),
-                     qPrintable(dest.letter), volumes.driveType(dest.letter.left(3)));
+                     qPrintable(dest.letter), int(volumes.driveType(dest.letter.left(3))));
 
     Contenders contenders;
     contenders.volumes = &volumes;

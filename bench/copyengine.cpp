@@ -11,7 +11,7 @@
 EngineRun engine(FileCopier& copier, Volumes& volumes, const QStringList& files, const QString& destLetter)
 {
     HeadlessRun h(copier, volumes, files, destLetter);
-    HeadlessRunView& view = h.view;
+    RecordingView& view = h.view;
     CopyRun& copyRun = h.run;
 
     EngineRun r;
@@ -31,8 +31,10 @@ EngineRun engine(FileCopier& copier, Volumes& volumes, const QStringList& files,
     r.failures = view.notCopied < 0 ? int(files.size()) : view.notCopied;
     if (!view.report.isEmpty())
         std::fprintf(stderr, "copy run: %s\n", qPrintable(view.report));
-    if (view.stalls)
-        std::fprintf(stderr, "copy run: the drive went silent %d times\n", view.stalls);
+    else if (view.notCopied < 0 && !view.events.isEmpty())  // it stopped or left instead
+        std::fprintf(stderr, "copy run: %s\n", qPrintable(view.events.last()));
+    if (const auto stalls = view.events.count(QStringLiteral("stalled")))
+        std::fprintf(stderr, "copy run: the drive went silent %d times\n", int(stalls));
     return r;
 }
 

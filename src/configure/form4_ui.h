@@ -1,5 +1,6 @@
 #pragma once
 #include "app/links.h"
+#include "platform/volumes.h"
 
 #include <QWidget>
 
@@ -32,7 +33,7 @@ public:
     // drive: a letter, a letter and colon, or a root. True when the drive was formatted.
     bool FormatDrive(const QString& drive);
     // Completes "f" and "F:" to a root in the caller's text; the platform's drive-type code.
-    int16_t QueryDriveType(QString& drive);
+    Volumes::DriveType QueryDriveType(QString& drive);
 
 protected:
     void closeEvent(QCloseEvent* event) override;

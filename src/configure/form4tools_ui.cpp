@@ -47,13 +47,13 @@ void Form4::StartSysInfo()
                                         QString(), Dialogs::Icon::None, Dialogs::Buttons::Ok);
 }
 
-int16_t Form4::QueryDriveType(QString& drive)
+Volumes::DriveType Form4::QueryDriveType(QString& drive)
 {
     if (drive.size() == 1)
         drive += QStringLiteral(":\\");
     if (drive.size() == 2 && drive.endsWith(QLatin1Char(':')))
         drive += QLatin1Char('\\');
-    return int16_t(ctx_.platform->volumes->driveType(drive));
+    return ctx_.platform->volumes->driveType(drive);
 }
 
 bool Form4::FormatDrive(const QString& drive)

@@ -14,12 +14,12 @@ double roundHalfEven(double v);
 // The unsigned value of two 32-bit halves, each possibly read as negative.
 double BytesToDouble(int32_t low, int32_t high);
 
-// Size texts. Format A (the two copy wizards): " Bytes", " KB", " MB", and from
-// 1024.5 MB on " MB (" n " GB) " with a trailing blank. Format B (configure window):
-// whole megabytes rounded half even, " GB)" without a trailing blank from 1024 MB on,
-// "0 KB" only for an empty or unreadable drive.
-QString sizeTextA(double bytes);
-QString sizeTextB(FixedBytes total);
+// Size texts, in the two spellings the windows show. Format A (the two copy wizards):
+// " Bytes", " KB", " MB", and from 1024.5 MB on " MB (" n " GB) " with a trailing
+// blank. Format B (configure window): whole megabytes rounded half even, " GB)"
+// without a trailing blank from 1024 MB on, "0 KB" only for an empty or unreadable drive.
+QString sizeTextA(double bytes);   // the wizards' size text
+QString sizeTextB(FixedBytes total);  // the configure window's drive size
 
 // The drive routines every window uses. Every value is read from the platform at
 // the moment of the call; an unreadable drive gives zeros and empty texts.
@@ -40,6 +40,8 @@ public:
     // The per-window methods, written once.
     struct Space { double available = 0, total = 0, totalFree = 0; };
     Space spaceQuery(const QString& root);
+    // Whole megabytes as a number text ("1907"), and " MB (" n " GB) " texts: the
+    // usage bar's maximum and value, and its caption's figures.
     QString DriveSizeinMB(const QString& root);
     QString DriveUsedinMB(const QString& root);
     QString DriveSizeLabel(const QString& root);

@@ -1,7 +1,7 @@
 #pragma once
-#include <QTimer>
+#include "platform/cursor.h"
 
-class Cursor;
+#include <QTimer>
 
 // The busy pointer over work that lets events run. It shows on show(), or once the work
 // has gone on for afterMs (counted in passes of events), unless it shows already; then
@@ -23,5 +23,5 @@ private:
     Cursor* cursor_;
     QTimer later_;
     bool shown_ = false;
-    int before_ = 0;
+    Cursor::Pointer before_ = Cursor::Default;
 };

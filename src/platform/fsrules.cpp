@@ -68,6 +68,7 @@ const std::array<FsRules, 5>& table()
             .mkfsTool = QStringLiteral("mkfs.ext4"),
             .fuseHelper = QString(),
             .ownerOptions = false,
+            .nameForbidden = QString(),
         },
         // ext2/ext3 share ext4's rules; only their mkfs differs.
         {
@@ -82,6 +83,7 @@ const std::array<FsRules, 5>& table()
             .mkfsTool = QStringLiteral("mkfs.ext3"),
             .fuseHelper = QString(),
             .ownerOptions = false,
+            .nameForbidden = QString(),
         },
     }};
     return rules;

@@ -16,7 +16,12 @@
 // drive that does not answer in time counts as one that cannot be read.
 class Volumes {
 public:
-    enum DriveType { Unknown = 0, NoRootDir = 1, Removable = 2, Fixed = 3, Remote = 4, CdRom = 5, RamDisk = 6 };
+    // The system's drive type codes: where one is kept or shown as a number, it is this.
+    enum class DriveType { Unknown = 0, NoRootDir = 1, Removable = 2, Fixed = 3, Remote = 4, CdRom = 5, RamDisk = 6 };
+    // Volumes::Removable and so on (`using enum` here trips g++ 12 inside templates).
+    static constexpr DriveType Unknown = DriveType::Unknown, NoRootDir = DriveType::NoRootDir,
+                               Removable = DriveType::Removable, Fixed = DriveType::Fixed,
+                               Remote = DriveType::Remote, CdRom = DriveType::CdRom, RamDisk = DriveType::RamDisk;
 
     struct ClusterFigures {
         uint64_t sectorsPerCluster = 0;
@@ -36,8 +41,8 @@ public:
     // never blocks on a drive.
     virtual uint32_t logicalDrives() = 0;
 
-    // Drive type code of a root; NoRootDir for a letter not in use.
-    virtual int driveType(const QString& root) = 0;
+    // NoRootDir for a letter not in use.
+    virtual DriveType driveType(const QString& root) = 0;
 
     // False, with zeros, when the drive cannot be read.
     virtual bool clusterFigures(const QString& root, ClusterFigures* out) = 0;

@@ -22,6 +22,8 @@ public:
     // The opener timer for a wizard: 2 Download (Form1), 3 Upload (Form3), 4 Configure (Form4).
     QTimer* opener(int number) const;
 
+    // The window's fields under their design names: which of the four dot patterns
+    // Timer1 shows next (1-4), and the text the dots follow.
     int16_t dotPhase = 1;
     QString waitText;
 

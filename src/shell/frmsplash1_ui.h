@@ -49,6 +49,8 @@ public:
     const AppContext& context() const { return ctx_; }
     WaitWindow& waitWindow() { return wait_; }
 
+    // The menu animations' phases under their design names (1 or 2): the down arrow's
+    // bounce (Timer5), the up arrow's (Timer4), the drive icon's blink (Timer3).
     int16_t t1Phase = 0;
     int16_t t2Phase = 0;
     int16_t t3Phase = 0;
@@ -74,13 +76,13 @@ private:
     void drawMenuPicturesLater();
     void stopAllTimers();
 
-    void Timer1_Timer();
-    void Timer2_Timer();
-    void Timer3_Timer();
-    void Timer4_Timer();
-    void Timer5_Timer();
-    void Timer6_Timer();
-    void Timer7_Timer();
+    void Timer1_Timer();  // ends the intro
+    void Timer2_Timer();  // the movie's first frame is there: the music starts
+    void Timer3_Timer();  // the drive icon blinks under a hovered Configure entry
+    void Timer4_Timer();  // the up arrow bounces under a hovered Upload entry
+    void Timer5_Timer();  // the down arrow bounces under a hovered Download entry
+    void Timer6_Timer();  // watches for the music's end, which ends the intro
+    void Timer7_Timer();  // a moment after the music starts: the watch begins
 
     Platform& platform_;
     AppContext ctx_;

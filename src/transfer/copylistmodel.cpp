@@ -47,11 +47,27 @@ bool CopyListModel::erase(int row)
     if (row < 0 || row >= count())
         return false;
     beginRemoveRows({}, row, row);
+    // A view told of the removal may have moved its current row off it just now, in the
+    // old numbering: this is the row listeners last heard of.
+    const int heard = current_;
     total_ -= toFixed(entries_.at(row).size);
     entries_.removeAt(row);
+    current_ = current_ == row ? -1 : current_ > row ? current_ - 1 : current_;
     endRemoveRows();
+    if (current_ != heard)
+        emit currentRowChanged(current_);
     updateSummary();
     return true;
+}
+
+void CopyListModel::setCurrentRow(int row)
+{
+    if (row < 0 || row >= count())
+        row = -1;
+    if (row == current_)
+        return;
+    current_ = row;
+    emit currentRowChanged(row);
 }
 
 void CopyListModel::clear()
@@ -60,6 +76,7 @@ void CopyListModel::clear()
     entries_.clear();
     total_ = 0;
     endResetModel();
+    setCurrentRow(-1);
     sizeText_.clear();
     summary_ = QStringLiteral("No files");
     emit summaryChanged(summary_);

@@ -19,6 +19,10 @@ class Volumes;
 //
 // One row per entry; a row's display text is its letter form as it may be shown
 // (shownText), so a view over the model is the list itself.
+//
+// The current row is the entry a view shows as current: the one the user picked, or
+// the one a copy run is copying. It follows its entry when rows before it go, and is
+// none (-1) once its entry is erased or the list cleared.
 class CopyListModel : public QAbstractListModel {
     Q_OBJECT
 public:
@@ -68,12 +72,18 @@ public:
     QString summaryText() const { return summary_; }  // empty until the first clear or update
     QString sizeText() const { return sizeText_; }    // empty after a clear
 
+    int currentRow() const { return current_; }
+    // Any row outside the list means none.
+    void setCurrentRow(int row);
+
 signals:
     void summaryChanged(const QString& summary);
+    void currentRowChanged(int row);
 
 private:
     QList<Entry> entries_;
     FixedBytes total_ = 0;
     QString summary_;
     QString sizeText_;
+    int current_ = -1;
 };

@@ -56,6 +56,13 @@ CopyListPage::CopyListPage(const AppContext& context, Config config, QWidget* wi
     copyList_ = new QListView(box_);
     copyList_->setObjectName(QStringLiteral("List1"));
     copyList_->setModel(model_);
+    // The model's current row and List1's are one: the user's pick goes in, a run's comes out.
+    connect(copyList_->selectionModel(), &QItemSelectionModel::currentRowChanged, model_,
+            [this](const QModelIndex& current) { model_->setCurrentRow(current.row()); });
+    connect(model_, &CopyListModel::currentRowChanged, copyList_, [this](int row) {
+        if (copyList_->currentIndex().row() != row)
+            copyList_->setCurrentIndex(model_->index(row, 0));
+    });
     copyList_->setGeometry(16, 80, 420, 168);
     copyList_->setSelectionMode(QAbstractItemView::SingleSelection);
     // Measuring thousands of entries at once would hold the window still; in batches

@@ -61,10 +61,9 @@ public:
     FixedBytes listTotalBytes() const { return model_->totalBytes(); }
     QString listSizeText() const { return model_->sizeText(); }
     QString title() const;
-    // List1; the copy run selects the entry it copies.
-    QListView* list() const { return copyList_; }
-    // What the copy run copies.
+    // What the copy run copies; its current row is the entry List1 shows as current.
     const CopyListModel& model() const { return *model_; }
+    CopyListModel& model() { return *model_; }
 
 private:
     // What Add File and Add from folder do once the dialog has answered (native paths).

@@ -332,7 +332,7 @@ void CopyRun::report()
     WizardFlags& flags = *setup_.flags;
     // A stop asked for during the last file: a confirmed exit still leaves, and a
     // plain stop must not linger to end the next run at its first file.
-    if (flags.stopRequested && flags.exitConfirmed == 1) {
+    if (flags.stopRequested && flags.exitConfirmed) {
         setup_.view->leave();
         return enter(State::Ended);
     }
@@ -362,7 +362,7 @@ void CopyRun::stopPath()
 {
     if (windowGone())
         return enter(State::Ended);
-    if (setup_.flags->exitConfirmed == 1) {
+    if (setup_.flags->exitConfirmed) {
         setup_.view->leave();
         return enter(State::Ended);
     }

@@ -18,7 +18,7 @@ class Volumes;
 
 // The fields of a copy wizard that steer the end of a run.
 struct WizardFlags {
-    int exitConfirmed = 0;       // 1 once leaving is confirmed: the close handler asks nothing
+    bool exitConfirmed = false;  // leaving is confirmed: the close handler asks nothing
     bool stopRequested = false;  // read by the run before each file
 };
 

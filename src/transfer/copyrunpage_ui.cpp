@@ -17,7 +17,6 @@
 
 #include <QGroupBox>
 #include <QLabel>
-#include <QListView>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTimer>
@@ -204,9 +203,8 @@ void CopyRunPage::draw()
 {
     frame_->stop();
     lastDraw_.start();
-    QListView* list = config_.list->list();
-    if (shown_.row >= 0 && list->currentIndex().row() != shown_.row)
-        list->setCurrentIndex(list->model()->index(shown_.row, 0));
+    if (shown_.row >= 0)
+        config_.list->model().setCurrentRow(shown_.row);
     copyingLabel_->setText(shown_.copying);
     currentFileBar_->setValue(shown_.currentBar);
     currentFileLabel_->setText(shown_.currentCaption);
@@ -242,7 +240,7 @@ void CopyRunPage::exitClicked()
     if (runInProgress()) {
         if (askStop()) {
             config_.flags->stopRequested = true;
-            config_.flags->exitConfirmed = 1;
+            config_.flags->exitConfirmed = true;
         }
         return;
     }

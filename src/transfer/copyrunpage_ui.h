@@ -1,5 +1,6 @@
 #pragma once
 #include "app/links.h"
+#include "platform/cursor.h"
 #include "transfer/copyrun.h"
 
 #include <QElapsedTimer>
@@ -97,17 +98,17 @@ private:
 
     // What the run's part of the page shows; a fresh one is the page as it loads.
     struct Shown {
-        int row = -1;            // the list's selection
+        int row = -1;            // the entry being copied: the copy list's current row
         QString copying = QStringLiteral("Copying: ");  // Label23
         int currentBar = 0;      // p3, 0-100
         QString currentCaption = QStringLiteral("Current File: 0% Complete");  // Label21
         int overallBar = 0;      // p2
         int overallMaximum = 100;  // p2's maximum, never 0
         QString overallCaption = QStringLiteral("Overall progress: 0% Complete");  // Label22
-        int pointer = 0;         // Cursor::Pointer
+        Cursor::Pointer pointer = Cursor::Default;
     };
     Shown shown_;
-    int pointerDrawn_ = 0;
+    Cursor::Pointer pointerDrawn_ = Cursor::Default;
     QTimer* frame_ = nullptr;
     QElapsedTimer lastDraw_;  // invalid: the next change is drawn at once
 

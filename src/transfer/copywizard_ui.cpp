@@ -181,7 +181,7 @@ void CopyWizard::ConfirmExit()
     if (!askYesNo(exitQuestion_, QStringLiteral("Exit?")))
         return;
     ctx_.main->Show();
-    flags_.exitConfirmed = 1;
+    flags_.exitConfirmed = true;
     close();
 }
 
@@ -193,7 +193,7 @@ void CopyWizard::letClose(QCloseEvent* event)
     }
     // The run is still on the stack: it stops after its file and closes the window then.
     flags_.stopRequested = true;
-    flags_.exitConfirmed = 1;
+    flags_.exitConfirmed = true;
     closeAfterRun_ = true;
     event->ignore();
     hide();
@@ -201,7 +201,7 @@ void CopyWizard::letClose(QCloseEvent* event)
 
 void CopyWizard::closeEvent(QCloseEvent* event)
 {
-    if (copyRunPage_->finishEnabled() || flags_.exitConfirmed == 1) {
+    if (copyRunPage_->finishEnabled() || flags_.exitConfirmed) {
         ctx_.main->Show();
         letClose(event);
         return;
@@ -214,7 +214,7 @@ void CopyWizard::closeEvent(QCloseEvent* event)
             return;
         }
         flags_.stopRequested = true;
-        flags_.exitConfirmed = 1;
+        flags_.exitConfirmed = true;
         if (!runOnStack_)
             ctx_.main->Show();
         letClose(event);

@@ -28,7 +28,7 @@ public:
 
     FixedBytes listTotalBytes() const;
     QString listSizeText() const;
-    int exitConfirmed() const { return flags_.exitConfirmed; }
+    bool exitConfirmed() const { return flags_.exitConfirmed; }
     bool stopRequested() const { return flags_.stopRequested; }
     // The highest visible page.
     QWidget* currentPage() const { return stack_.current(); }

@@ -85,7 +85,7 @@ TEST(DriveWait, ASlowAnswerLetsTheWindowPaintAndTickButTakesNoInput)
         });
         FakeCursor cursor;
         bool insideWait = false;
-        int pointerMeanwhile = -1;
+        Cursor::Pointer pointerMeanwhile = Cursor::Default;
         QTimer::singleShot(250, [&] {
             insideWait = driveWaitRunning();
             pointerMeanwhile = cursor.pointer();
@@ -101,8 +101,8 @@ TEST(DriveWait, ASlowAnswerLetsTheWindowPaintAndTickButTakesNoInput)
         EXPECT_EQ(clicks, 0) << "a click or key made inside the wait is dropped";
         EXPECT_TRUE(insideWait);
         EXPECT_FALSE(driveWaitRunning());
-        EXPECT_EQ(pointerMeanwhile, int(Cursor::Hourglass));
-        EXPECT_EQ(cursor.history, (QList<int>{Cursor::Hourglass, Cursor::Default}));
+        EXPECT_EQ(pointerMeanwhile, Cursor::Hourglass);
+        EXPECT_EQ(cursor.history, (QList<Cursor::Pointer>{Cursor::Hourglass, Cursor::Default}));
 
         QTest::mouseClick(button, Qt::LeftButton);
         EXPECT_EQ(clicks, 1) << "input reaches the window again after the wait";
@@ -120,7 +120,7 @@ TEST(DriveWait, APointerThePageShowsAlreadyIsLeftAsItIs)
               }),
               1);
     EXPECT_TRUE(cursor.history.isEmpty());
-    EXPECT_EQ(cursor.current, int(Cursor::Hourglass));
+    EXPECT_EQ(cursor.current, Cursor::Hourglass);
 }
 
 TEST(DriveWait, ADriveThatDoesNotAnswerIsUnreadableAndNotAskedAgainUntilItHasAnswered)

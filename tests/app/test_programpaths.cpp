@@ -1,4 +1,5 @@
 #include "app/programpaths.h"
+#include "support/files.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -37,14 +38,6 @@ TEST(WrittenFile, GoesBesideTheProgramOrByItsNameAloneIntoTheUserFolder)
             << "[" << c.user << "] " << c.literal;
 }
 
-namespace {
-QByteArray contents(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
-}
-}  // namespace
-
 // A program folder nobody may write (a package's): each person gets a folder of their own,
 // first seeded from the shipped Config.ini and then theirs to keep.
 TEST(UserFolder, OnlyWhereTheProgramFolderCannotBeWrittenSeededOnceFromItsConfig)
@@ -64,7 +57,7 @@ TEST(UserFolder, OnlyWhereTheProgramFolderCannotBeWrittenSeededOnceFromItsConfig
     const QString mine = home.filePath(QStringLiteral("korvane"));
     EXPECT_EQ(userFolderFor(program.path(), false, home.path()), mine);
     const QString config = mine + QStringLiteral("/Config.ini");
-    EXPECT_EQ(contents(config), QByteArray("0\r\n"));
+    EXPECT_EQ(readWhole(config), QByteArray("0\r\n"));
     EXPECT_TRUE(QFileInfo(config).isWritable());
 
     // The first run marks the person's own copy; a later start keeps it.
@@ -74,6 +67,6 @@ TEST(UserFolder, OnlyWhereTheProgramFolderCannotBeWrittenSeededOnceFromItsConfig
         f.write("1\r\n");
     }
     EXPECT_EQ(userFolderFor(program.path(), false, home.path()), mine);
-    EXPECT_EQ(contents(config), QByteArray("1\r\n"));
-    EXPECT_EQ(contents(program.filePath(QStringLiteral("Config.ini"))), QByteArray("0\r\n"));
+    EXPECT_EQ(readWhole(config), QByteArray("1\r\n"));
+    EXPECT_EQ(readWhole(program.filePath(QStringLiteral("Config.ini"))), QByteArray("0\r\n"));
 }

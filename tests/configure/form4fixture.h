@@ -1,7 +1,7 @@
 #pragma once
 #include "configure/form4_ui.h"
 #include "devices/getdrivepage_ui.h"
-#include "devices/pagefixture.h"
+#include "support/pagefixture.h"
 
 #include <QComboBox>
 #include <QCoreApplication>
@@ -12,10 +12,6 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTest>
-
-using Icon = Dialogs::Icon;
-using Buttons = Dialogs::Buttons;
-using Answer = Dialogs::Answer;
 
 class Form4Test : public ::testing::Test {
 protected:
@@ -49,14 +45,8 @@ protected:
         fp.volumes.add(letter, Volumes::Removable, f, label, total, free);
         return f;
     }
-    template <class T> T* child(const char* name)
-    {
-        T* w = form->findChild<T*>(QLatin1String(name));
-        EXPECT_NE(w, nullptr) << name;
-        return w;
-    }
+    template <class T> T* child(const char* name) { return childOf<T>(form.data(), name); }
     QString text(const char* label) { return child<QLabel>(label)->text(); }
     QPushButton* button(const char* name) { return child<QPushButton>(name); }
     bool configShown() { return child<QGroupBox>("Frame2")->isVisible(); }
-    void flushDeletes() { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
 };

@@ -136,7 +136,7 @@ TEST_F(Form4Test, FormatDriveCompletesTheRootAndFormatsOnlyRemovableDrives)
             sawDialog = true;
             seenRoot = dlg->root();
             EXPECT_EQ(dlg->parentWidget(), form.data()) << "owned by the configure window";
-            dlg->findChild<QPushButton*>(QStringLiteral("closeButton"))->click();
+            childOf<QPushButton>(dlg, "closeButton")->click();
         });
         EXPECT_FALSE(form->FormatDrive(QLatin1String(c.given))) << "closed without formatting";
         QCoreApplication::processEvents();
@@ -160,14 +160,14 @@ TEST_F(Form4Test, FormatButtonRunsAWholeFormat)
     QTimer::singleShot(0, [&] {
         auto* dlg = qobject_cast<FormatDialog*>(QApplication::activeModalWidget());
         ASSERT_NE(dlg, nullptr);
-        EXPECT_EQ(dlg->findChild<QLabel*>(QStringLiteral("capacity"))->text(), QStringLiteral("1907 MB (2 GB)"));
-        auto* label = dlg->findChild<QLineEdit*>(QStringLiteral("volumeLabel"));
+        EXPECT_EQ(childOf<QLabel>(dlg, "capacity")->text(), QStringLiteral("1907 MB (2 GB)"));
+        auto* label = childOf<QLineEdit>(dlg, "volumeLabel");
         EXPECT_EQ(label->text(), QStringLiteral("STICK"));
         label->setText(QStringLiteral("MUSIC"));
-        dlg->findChild<QCheckBox*>(QStringLiteral("quickFormat"))->setChecked(false);
-        dlg->findChild<QPushButton*>(QStringLiteral("startButton"))->click();
+        childOf<QCheckBox>(dlg, "quickFormat")->setChecked(false);
+        childOf<QPushButton>(dlg, "startButton")->click();
         EXPECT_TRUE(dlg->formatted());
-        dlg->findChild<QPushButton*>(QStringLiteral("closeButton"))->click();
+        childOf<QPushButton>(dlg, "closeButton")->click();
     });
     button("Command5")->click();
     ASSERT_EQ(formatter.calls.size(), 1);
@@ -184,19 +184,19 @@ TEST_F(Form4Test, FormatIsShownWorkingAndThePageIsReadAgainAfterwards)
     stick('F', "STICK", 2000000000ull, 500000000ull);
     open();
     button("Command3")->click();
-    EXPECT_EQ(form->findChild<QLabel*>(QStringLiteral("Label16"))->text(), QStringLiteral("Name: STICK"));
-    auto* watch = form->findChild<QTimer*>(QStringLiteral("Timer1"));
+    EXPECT_EQ(child<QLabel>("Label16")->text(), QStringLiteral("Name: STICK"));
+    auto* watch = child<QTimer>("Timer1");
     ASSERT_TRUE(watch->isActive());
 
     QStringList during;
     formatter.during = [&] {
         auto* dlg = qobject_cast<FormatDialog*>(QApplication::activeModalWidget());
         ASSERT_NE(dlg, nullptr);
-        auto* bar = dlg->findChild<QProgressBar*>(QStringLiteral("progress"));
-        during << QStringLiteral("pointer %1").arg(fp.cursor.current)
+        auto* bar = childOf<QProgressBar>(dlg, "progress");
+        during << QStringLiteral("pointer %1").arg(int(fp.cursor.current))
                << QStringLiteral("bar %1-%2").arg(bar->minimum()).arg(bar->maximum())
-               << QStringLiteral("start %1").arg(dlg->findChild<QPushButton*>(QStringLiteral("startButton"))->isEnabled())
-               << QStringLiteral("close %1").arg(dlg->findChild<QPushButton*>(QStringLiteral("closeButton"))->isEnabled())
+               << QStringLiteral("start %1").arg(childOf<QPushButton>(dlg, "startButton")->isEnabled())
+               << QStringLiteral("close %1").arg(childOf<QPushButton>(dlg, "closeButton")->isEnabled())
                << QStringLiteral("watch %1").arg(watch->isActive());
         dlg->close();
         QTest::keyClick(dlg, Qt::Key_Escape);
@@ -211,24 +211,24 @@ TEST_F(Form4Test, FormatIsShownWorkingAndThePageIsReadAgainAfterwards)
     QTimer::singleShot(0, [&] {
         auto* dlg = qobject_cast<FormatDialog*>(QApplication::activeModalWidget());
         ASSERT_NE(dlg, nullptr);
-        dlg->findChild<QPushButton*>(QStringLiteral("startButton"))->click();
-        auto* bar = dlg->findChild<QProgressBar*>(QStringLiteral("progress"));
+        childOf<QPushButton>(dlg, "startButton")->click();
+        auto* bar = childOf<QProgressBar>(dlg, "progress");
         EXPECT_EQ(bar->maximum(), 1);
         EXPECT_EQ(bar->value(), 1);
-        EXPECT_EQ(fp.cursor.current, int(Cursor::Default));
-        dlg->findChild<QPushButton*>(QStringLiteral("closeButton"))->click();
+        EXPECT_EQ(fp.cursor.current, Cursor::Default);
+        childOf<QPushButton>(dlg, "closeButton")->click();
     });
     button("Command5")->click();
     EXPECT_EQ(during,
               (QStringList{"pointer 11", "bar 0-0", "start 0", "close 0", "watch 0", "shown 1", "window closes 0"}));
     ASSERT_FALSE(form.isNull());
     EXPECT_TRUE(watch->isActive()) << "the watch runs again";
-    EXPECT_TRUE(form->findChild<QGroupBox*>(QStringLiteral("Frame2"))->isVisible());
-    EXPECT_EQ(form->findChild<QLabel*>(QStringLiteral("Label16"))->text(), QStringLiteral("Name: FRESH"));
-    EXPECT_EQ(form->findChild<QLabel*>(QStringLiteral("Label19"))->text().toStdString(),
+    EXPECT_TRUE(child<QGroupBox>("Frame2")->isVisible());
+    EXPECT_EQ(child<QLabel>("Label16")->text(), QStringLiteral("Name: FRESH"));
+    EXPECT_EQ(child<QLabel>("Label19")->text().toStdString(),
               "Drive F:\\ has 10 MB (0 GB)  of 1907 MB (2 GB)  Max used");
-    EXPECT_EQ(form->findChild<QProgressBar*>(QStringLiteral("p1"))->value(), 10);
-    EXPECT_EQ(form->findChild<QLabel*>(QStringLiteral("Label14"))->text(), QStringLiteral("Size: 1907 MB (2 GB)"));
+    EXPECT_EQ(child<QProgressBar>("p1")->value(), 10);
+    EXPECT_EQ(child<QLabel>("Label14")->text(), QStringLiteral("Size: 1907 MB (2 GB)"));
 }
 
 class FormatDialogTest : public Form4Test {
@@ -241,10 +241,9 @@ protected:
         dialog = new FormatDialog(AppContext{&fp.platform, &mainLink, &waitLink}, QStringLiteral("F:\\"), form);
         dialog->show();
     }
-    template <class T> T* part(const char* name) { return dialog->findChild<T*>(QLatin1String(name)); }
     void choose(const QString& fs)
     {
-        auto* box = part<QComboBox>("fileSystem");
+        auto* box = childOf<QComboBox>(dialog, "fileSystem");
         box->setCurrentIndex(box->findData(fs));
     }
 };
@@ -254,7 +253,7 @@ TEST_F(FormatDialogTest, MissingToolsGreyOutTheirFileSystemWithTheReason)
     formatter.missing[QStringLiteral("ntfs")] = QStringLiteral("mkfs.ntfs is not installed");
     formatter.missing[QStringLiteral("vfat")] = QStringLiteral("mkfs.vfat is not installed");
     openDialog();
-    auto* box = part<QComboBox>("fileSystem");
+    auto* box = childOf<QComboBox>(dialog, "fileSystem");
     QStringList names;
     for (int i = 0; i < box->count(); ++i)
         names << box->itemText(i);
@@ -264,7 +263,7 @@ TEST_F(FormatDialogTest, MissingToolsGreyOutTheirFileSystemWithTheReason)
     EXPECT_FALSE(model->item(box->findData("vfat"))->isEnabled());
     EXPECT_TRUE(model->item(box->findData("exfat"))->isEnabled());
     EXPECT_EQ(box->currentData().toString(), QStringLiteral("exfat")) << "the first one that can be made";
-    EXPECT_EQ(part<QLabel>("fsNote")->text(),
+    EXPECT_EQ(childOf<QLabel>(dialog, "fsNote")->text(),
               QStringLiteral("FAT32: mkfs.vfat is not installed\nNTFS: mkfs.ntfs is not installed"));
 }
 
@@ -281,15 +280,15 @@ TEST_F(FormatDialogTest, TheDrivesOwnFileSystemIsChosenWhenItCanBeMade)
         formatter.current[QStringLiteral("F:\\")] = QLatin1String(c.holds);
         delete form.data();
         openDialog();
-        EXPECT_EQ(part<QComboBox>("fileSystem")->currentData().toString(), QLatin1String(c.chosen));
+        EXPECT_EQ(childOf<QComboBox>(dialog, "fileSystem")->currentData().toString(), QLatin1String(c.chosen));
     }
 }
 
 TEST_F(FormatDialogTest, LabelFollowsTheChosenFileSystemsRules)
 {
     openDialog();
-    auto* label = part<QLineEdit>("volumeLabel");
-    auto* start = part<QPushButton>("startButton");
+    auto* label = childOf<QLineEdit>(dialog, "volumeLabel");
+    auto* start = childOf<QPushButton>(dialog, "startButton");
     struct Case { const char* fs; const char* label; bool ok; };
     const Case cases[] = {
         {"vfat", "MUSIC", true},
@@ -305,7 +304,7 @@ TEST_F(FormatDialogTest, LabelFollowsTheChosenFileSystemsRules)
         choose(QLatin1String(c.fs));
         label->setText(QString::fromUtf8(c.label));
         EXPECT_EQ(start->isEnabled(), c.ok);
-        EXPECT_EQ(part<QLabel>("labelNote")->text().isEmpty(), c.ok);
+        EXPECT_EQ(childOf<QLabel>(dialog, "labelNote")->text().isEmpty(), c.ok);
     }
 }
 
@@ -314,23 +313,23 @@ TEST_F(FormatDialogTest, DecliningFormatsNothingAndAFailureIsTold)
     openDialog();
     fp.dialogs.expectMessage("Every file on drive F:\\ will be erased. Format the drive now?", "Format F:\\",
                              Icon::Question, Buttons::YesNo, Answer::No);
-    part<QPushButton>("startButton")->click();
+    childOf<QPushButton>(dialog, "startButton")->click();
     EXPECT_TRUE(formatter.calls.isEmpty());
     fp.dialogs.verifyAllUsed();
 
     formatter.result = false;
     formatter.failWhy = QStringLiteral("the drive is busy");
     bool closeDisabledWhileWorking = false;
-    formatter.during = [&] { closeDisabledWhileWorking = !part<QPushButton>("closeButton")->isEnabled(); };
+    formatter.during = [&] { closeDisabledWhileWorking = !childOf<QPushButton>(dialog, "closeButton")->isEnabled(); };
     fp.dialogs.expectMessage("Every file on drive F:\\ will be erased. Format the drive now?", "Format F:\\",
                              Icon::Question, Buttons::YesNo, Answer::Yes);
     fp.dialogs.expectMessage("Drive F:\\ could not be formatted: the drive is busy", "Format F:\\", Icon::Critical,
                              Buttons::Ok, Answer::Ok);
-    part<QPushButton>("startButton")->click();
+    childOf<QPushButton>(dialog, "startButton")->click();
     EXPECT_TRUE(closeDisabledWhileWorking);
     EXPECT_EQ(formatter.calls.size(), 1);
     EXPECT_FALSE(dialog->formatted());
-    EXPECT_TRUE(part<QPushButton>("closeButton")->isEnabled());
+    EXPECT_TRUE(childOf<QPushButton>(dialog, "closeButton")->isEnabled());
 }
 
 TEST_F(FormatDialogTest, ALabelThatReversesItselfShowsItsStandInsAndIsKeptAsItWas)
@@ -342,11 +341,11 @@ TEST_F(FormatDialogTest, ALabelThatReversesItselfShowsItsStandInsAndIsKeptAsItWa
                                  Icon::Question, Buttons::YesNo, Answer::Yes);
         fp.dialogs.expectMessage("Drive F:\\ has been formatted.", "Format F:\\", Icon::Information, Buttons::Ok,
                                  Answer::Ok);
-        part<QPushButton>("startButton")->click();
+        childOf<QPushButton>(dialog, "startButton")->click();
         fp.dialogs.verifyAllUsed();
     };
     openDialog(evil);
-    auto* label = part<QLineEdit>("volumeLabel");
+    auto* label = childOf<QLineEdit>(dialog, "volumeLabel");
     EXPECT_EQ(label->text(), QStringLiteral("<U+202E>evil"));
     formatWith();
     ASSERT_EQ(formatter.calls.size(), 1);

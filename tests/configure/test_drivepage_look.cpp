@@ -55,7 +55,7 @@ TEST_F(Form4Test, PagesLookRight)
     formatter.missing[QStringLiteral("ntfs")] = QStringLiteral("mkfs.ntfs is not installed");
     FormatDialog dialog(AppContext{&fp.platform, &mainLink, &waitLink}, QStringLiteral("E:\\"), form);
     dialog.show();
-    dialog.findChild<QLineEdit*>(QStringLiteral("volumeLabel"))->setText(QStringLiteral("MUSIC/2024"));
+    childOf<QLineEdit>(&dialog, "volumeLabel")->setText(QStringLiteral("MUSIC/2024"));
     QCoreApplication::processEvents();
     save(&dialog, "format-dialog");
 }

@@ -1,4 +1,5 @@
 #include "configure/form4fixture.h"
+#include "support/texts.h"
 
 TEST_F(Form4Test, OpensOnTheGetDrivePageWithTheDesignedControls)
 {
@@ -59,7 +60,7 @@ TEST_F(Form4Test, NextFillsEveryDetailWordForWordAndSparesTheUsersTestDat)
     EXPECT_EQ(bar->maximum(), 1907);
     EXPECT_EQ(bar->value(), 954);
     EXPECT_EQ(filesIn(e), QStringList{"Test.dat"});
-    EXPECT_EQ(contents(e + QStringLiteral("/Test.dat")), QByteArray("keep me"));
+    EXPECT_EQ(readWhole(e + QStringLiteral("/Test.dat")), QByteArray("keep me"));
 }
 
 TEST_F(Form4Test, DriveBelowHalfAMegabyteShowsAnEmptyBar)
@@ -104,7 +105,7 @@ TEST_F(Form4Test, BackThenNextRefillsEverythingForTheNewChoice)
 TEST_F(Form4Test, ReadinessComesFirstAndARenameKeepsThePage)
 {
     open();
-    fp.dialogs.expectMessage("Please plug-in your MP3 player!", "Error", Icon::Exclamation, Buttons::Ok, Answer::Ok);
+    fp.dialogs.expectMessage(texts::noDrive, "Error", Icon::Exclamation, Buttons::Ok, Answer::Ok);
     button("Command3")->click();
     EXPECT_FALSE(configShown());
     fp.dialogs.verifyAllUsed();
@@ -126,7 +127,7 @@ TEST_F(Form4Test, WatchFallsBackWhenTheDriveGoesOrAnotherTakesItsPlace)
 {
     stick('E', "STICK");
     open();
-    auto* timer = form->findChild<QTimer*>(QStringLiteral("Timer1"));
+    auto* timer = child<QTimer>("Timer1");
     button("Command3")->click();
     ASSERT_TRUE(configShown());
     ASSERT_TRUE(waitTick(timer));
@@ -143,14 +144,14 @@ TEST_F(Form4Test, WatchFallsBackWhenTheDriveGoesOrAnotherTakesItsPlace)
     fp.volumes.remove('E');
     ASSERT_TRUE(waitTick(timer));
     EXPECT_FALSE(configShown());
-    EXPECT_EQ(text("Label2"), QStringLiteral("Status: Not ready"));
+    EXPECT_EQ(text("Label2"), texts::statusNoDrive);
 }
 
 TEST_F(Form4Test, FailuresAfterThePageShowsGoBackAndSaySo)
 {
     const QString e = stick('E', "STICK");
     open();
-    ASSERT_EQ(text("Label2"), QStringLiteral("Status: Ready on Drive E:\\"));
+    ASSERT_EQ(text("Label2"), texts::statusReadyOn(QStringLiteral("E:\\")));
     // Pulled out between the test and Next: the probe fails.
     ASSERT_TRUE(QDir(e).removeRecursively());
     fp.dialogs.expectMessage(
@@ -158,7 +159,7 @@ TEST_F(Form4Test, FailuresAfterThePageShowsGoBackAndSaySo)
         Icon::Exclamation, Buttons::Ok, Answer::Ok);
     button("Command3")->click();
     EXPECT_FALSE(configShown());
-    EXPECT_EQ(text("Label2"), QStringLiteral("Status: Drive not ready"));
+    EXPECT_EQ(text("Label2"), texts::statusDriveNotReady);
     fp.dialogs.verifyAllUsed();
 
     QDir().mkpath(e);
@@ -240,5 +241,5 @@ TEST_F(Form4Test, ABusyDriveIsNamedWithItsHoldersAndStaysConfigured)
     ASSERT_TRUE(QTest::qWaitFor([&] { return fp.dialogs.allUsed(); }, 5000));
     QTest::qWait(250);  // two ticks of the watch
     EXPECT_TRUE(configShown());
-    EXPECT_EQ(text("Label2"), QStringLiteral("Status: Ready on Drive E:\\"));
+    EXPECT_EQ(text("Label2"), texts::statusReadyOn(QStringLiteral("E:\\")));
 }

@@ -1,5 +1,5 @@
 #include "configure/registryread.h"
-#include "devices/pagefixture.h"
+#include "support/pagefixture.h"
 #include "platform/linux/desktop/systemregistry_linux.h"
 
 namespace {

@@ -1,5 +1,6 @@
 #include "controls/propertybag.h"
 #include "controls/transpicbox_ui.h"
+#include "support/widgethelpers.h"
 
 #include <QLabel>
 #include <QPainter>
@@ -147,7 +148,7 @@ TEST(TransPicBox, AutoSizeFollowsThePicture)
     EXPECT_EQ(box.size(), QSize(100, 70));
     box.setAutoSize(true);
     EXPECT_EQ(box.size(), QSize(60, 30));
-    const QLabel* picture1 = box.findChild<QLabel*>(QStringLiteral("Picture1"));
+    const QLabel* picture1 = childOf<QLabel>(&box, "Picture1");
     ASSERT_NE(picture1, nullptr);
     EXPECT_FALSE(picture1->isVisible());
     EXPECT_EQ(picture1->size(), QSize(60, 30));

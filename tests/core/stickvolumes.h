@@ -17,7 +17,7 @@ public:
     QString stickFileSystem;
 
     uint32_t logicalDrives() override { return (1u << 2) | (1u << 5); }
-    int driveType(const QString& root) override
+    DriveType driveType(const QString& root) override
     {
         const QChar c = root.isEmpty() ? QChar() : root.at(0).toUpper();
         return c == QLatin1Char('C') ? Fixed : c == QLatin1Char('F') ? Removable : NoRootDir;
@@ -48,7 +48,7 @@ public:
 
     QString toNative(const QString& letterPath) override
     {
-        const int type = driveType(letterPath.left(1));
+        const DriveType type = driveType(letterPath.left(1));
         if (type == NoRootDir || letterPath.size() < 2 || letterPath.at(1) != QLatin1Char(':'))
             return {};
         QString rest = letterPath.mid(2);

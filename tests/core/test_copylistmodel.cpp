@@ -1,4 +1,5 @@
 #include "stickvolumes.h"
+#include "support/texts.h"
 #include "transfer/addrefusals.h"
 #include "transfer/copylistmodel.h"
 
@@ -157,12 +158,48 @@ TEST_F(CopyListModelTest, ClearLeavesNoFilesAndNoSizeText)
     EXPECT_EQ(model.count(), 0);
     EXPECT_TRUE(model.entries().isEmpty());
     EXPECT_EQ(model.totalBytes(), 0);
-    EXPECT_EQ(model.summaryText(), QStringLiteral("No files"));
+    EXPECT_EQ(model.summaryText(), texts::noFiles);
     EXPECT_EQ(model.sizeText(), QString());
-    EXPECT_EQ(heard, (QStringList{QStringLiteral("cleared"), QStringLiteral("No files")}));
+    EXPECT_EQ(heard, (QStringList{QStringLiteral("cleared"), texts::noFiles}));
     // An update with nothing listed counts the nothing.
     model.updateSummary();
     EXPECT_EQ(model.summaryText(), QStringLiteral("0 files - 0 Bytes"));
+}
+
+// The current row is the run's "which file is current": it stays on its entry while
+// others go, and listeners hear each move once.
+TEST_F(CopyListModelTest, CurrentRowStaysOnItsEntryAndIsNoneOnceItGoes)
+{
+    QList<int> moves;
+    QObject::connect(&model, &CopyListModel::currentRowChanged, [&](int row) { moves << row; });
+    for (const char* name : {"pc/a.mp3", "pc/b.mp3", "pc/c.mp3", "pc/d.mp3"})
+        add(file(QLatin1String(name), 10));
+    EXPECT_EQ(model.currentRow(), -1);
+
+    model.setCurrentRow(2);
+    model.setCurrentRow(2);
+    EXPECT_EQ(moves, (QList<int>{2}));
+    const QString current = model.at(2).native;
+
+    ASSERT_TRUE(model.erase(3));  // after it: it stays
+    EXPECT_EQ(model.currentRow(), 2);
+    ASSERT_TRUE(model.erase(0));  // before it: it moves up with its entry
+    EXPECT_EQ(model.currentRow(), 1);
+    EXPECT_EQ(model.at(model.currentRow()).native, current);
+    ASSERT_TRUE(model.erase(1));  // itself
+    EXPECT_EQ(model.currentRow(), -1);
+    EXPECT_EQ(moves, (QList<int>{2, 1, -1}));
+
+    for (int row : {-5, 1, 99}) {  // no such row is none
+        model.setCurrentRow(0);
+        model.setCurrentRow(row);
+        EXPECT_EQ(model.currentRow(), -1) << row;
+    }
+    model.setCurrentRow(0);
+    moves.clear();
+    model.clear();
+    EXPECT_EQ(model.currentRow(), -1);
+    EXPECT_EQ(moves, (QList<int>{-1}));
 }
 
 // A view over the model sees one row per entry, its letter form as it may be shown;

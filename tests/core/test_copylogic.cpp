@@ -2,6 +2,11 @@
 #include "transfer/copyrun.h"
 #include "transfer/modcopy.h"
 
+#include "support/fakefilecopier.h"
+#include "support/fakevolumes.h"
+#include "support/recordingview.h"
+#include "support/texts.h"
+
 #include <QDir>
 #include <QFile>
 #include <QScopeGuard>
@@ -114,42 +119,6 @@ TEST(FileListing, SizesComeWithTheFilesAndNamesThatAreNotTextAreTold)
     EXPECT_EQ(passes, 4);
 }
 
-}  // namespace
-
-#include "support/fakefilecopier.h"
-#include "support/fakevolumes.h"
-
-namespace {
-
-// A copying page that records what the run tells it.
-class RecordingView : public CopyRunView {
-public:
-    QStringList sources;
-    QString destination;
-    QStringList events;
-    QString reportTitle, report;
-    int entryCount() const override { return int(sources.size()); }
-    QString entry(int i) const override { return sources.at(i); }
-    QString entryNative(int i) const override { return QStringLiteral("/nowhere/") + sources.at(i).section('\\', -1); }
-    QString destinationFolder() const override { return destination; }
-    void begin(int count) override { events << QStringLiteral("begin %1").arg(count); }
-    void startFile(int, const QString& text) override { events << text; }
-    void setCurrentPercent(int) override {}
-    void setStalled(bool) override {}
-    void fileDone(int, int, const QString& text) override { events << text; }
-    int notCopied = -1;
-    void completed(const RunReport& r, int lost, int count) override
-    {
-        events << QStringLiteral("completed");
-        notCopied = lost;
-        EXPECT_EQ(count, entryCount());
-        reportTitle = r.title;
-        report = r.text;
-    }
-    void stopped() override { events << QStringLiteral("stopped"); }
-    void leave() override { events << QStringLiteral("leave"); }
-};
-
 TEST(StartCopys, AGoneDestinationIsReportedAndOnlyTheUploadStopsAtIt)
 {
     for (bool stopOnStepFailure : {false, true}) {
@@ -160,17 +129,13 @@ TEST(StartCopys, AGoneDestinationIsReportedAndOnlyTheUploadStopsAtIt)
         QObject window;
         RecordingView view;
         view.sources = {QStringLiteral("F:\\a.mp3"), QStringLiteral("F:\\b.mp3")};
+        view.natives = {QStringLiteral("/nowhere/a.mp3"), QStringLiteral("/nowhere/b.mp3")};
         view.destination = QStringLiteral("Q:\\");  // no such drive
-        CopyRunSetup s;
-        s.view = &view;
-        s.window = &window;
-        s.flags = &flags;
-        s.copier = &copier;
-        s.volumes = &volumes;
+        CopyRunSetup s = runSetup(view, window, flags, copier, volumes);
         s.stopOnStepFailure = stopOnStepFailure;
         startcopys(s);
         EXPECT_TRUE(copier.calls.isEmpty());
-        EXPECT_EQ(view.events.last(), QStringLiteral("completed"));
+        EXPECT_EQ(view.events.last(), QStringLiteral("completed 19 2 of 2"));
         EXPECT_EQ(view.reportTitle, QStringLiteral("19"));
         EXPECT_EQ(view.notCopied, 2) << "a file never tried after a stop is not copied either";
         if (stopOnStepFailure) {
@@ -181,7 +146,7 @@ TEST(StartCopys, AGoneDestinationIsReportedAndOnlyTheUploadStopsAtIt)
             EXPECT_EQ(view.report, QStringLiteral("Copy Error - 2 files could not be copied:\nF:\\a.mp3: The destination "
                                                   "drive cannot be found.\nF:\\b.mp3: The destination drive cannot be "
                                                   "found."));
-            EXPECT_TRUE(view.events.contains(QStringLiteral("Overall progress: 100% Complete")));
+            EXPECT_TRUE(view.events.contains(texts::overallComplete));
         }
     }
 }

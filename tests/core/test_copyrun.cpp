@@ -2,6 +2,8 @@
 
 #include "support/fakefilecopier.h"
 #include "support/fakevolumes.h"
+#include "support/recordingview.h"
+#include "support/texts.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -12,40 +14,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-// A copying page that records what the run tells it.
-class RecordingView : public CopyRunView {
-public:
-    QStringList sources, natives;
-    QString destination;
-    QStringList events;
-    std::function<void(int)> onStart;  // at startFile(i)
-    int entryCount() const override { return int(sources.size()); }
-    QString entry(int i) const override { return sources.at(i); }
-    QString entryNative(int i) const override { return natives.at(i); }
-    QString destinationFolder() const override { return destination; }
-    void begin(int count) override { events << QStringLiteral("begin %1").arg(count); }
-    void startFile(int i, const QString& text) override
-    {
-        events << text;
-        if (onStart)
-            onStart(i);
-    }
-    void setCurrentPercent(int p) override { percents << p; }
-    void setStalled(bool s) override { events << (s ? QStringLiteral("stalled") : QStringLiteral("answers")); }
-    void fileDone(int, int, const QString& text) override { events << text; }
-    void completed(const RunReport& r, int notCopied, int count) override
-    {
-        events << QStringLiteral("completed %1 %2 of %3").arg(r.failed ? r.title : QStringLiteral("0")).arg(notCopied).arg(count);
-        report = r.text;
-        details = r.details;
-    }
-    void stopped() override { events << QStringLiteral("stopped"); }
-    void leave() override { events << QStringLiteral("leave"); }
-    QList<int> percents;
-    QString report;
-    QString details;
-};
 
 // Three files on the computer (C:) and a stick (F:) to copy them to.
 struct RunFixture : ::testing::Test {
@@ -69,16 +37,7 @@ struct RunFixture : ::testing::Test {
         }
         view.destination = QStringLiteral("F:\\");
     }
-    CopyRunSetup setup()
-    {
-        CopyRunSetup s;
-        s.view = &view;
-        s.window = &window;
-        s.flags = &flags;
-        s.copier = &copier;
-        s.volumes = &volumes;
-        return s;
-    }
+    CopyRunSetup setup() { return runSetup(view, window, flags, copier, volumes); }
     // Lets events run until the run has ended; false when it did not within a few seconds.
     static bool waitFor(CopyRun& run)
     {
@@ -102,7 +61,7 @@ TEST_F(RunFixture, StartReturnsAtOnceAndTheRunGoesOnThroughTheEventLoop)
     EXPECT_EQ(view.events, (QStringList{QStringLiteral("begin 3"), QStringLiteral("Copying: C:\\a.mp3"),
                                         QStringLiteral("Overall progress: 33% Complete"), QStringLiteral("Copying: C:\\b.mp3"),
                                         QStringLiteral("Overall progress: 66% Complete"), QStringLiteral("Copying: C:\\c.mp3"),
-                                        QStringLiteral("Overall progress: 100% Complete"), QStringLiteral("completed 0 0 of 3")}));
+                                        texts::overallComplete, QStringLiteral("completed 0 0 of 3")}));
     EXPECT_GE(ticks, 3 * 5) << "the window's events ran between the copier's steps";
     EXPECT_TRUE(view.percents.contains(100));
     for (const char* name : {"a.mp3", "b.mp3", "c.mp3"})

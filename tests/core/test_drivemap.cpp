@@ -89,9 +89,9 @@ protected:
 
     DriveMap map() const { return DriveMap({tree.root(), QStringLiteral("/home/alice")}); }
 
-    static QMap<QChar, QPair<QString, int>> letters(const DriveMap& m)
+    static QMap<QChar, QPair<QString, Volumes::DriveType>> letters(const DriveMap& m)
     {
-        QMap<QChar, QPair<QString, int>> out;
+        QMap<QChar, QPair<QString, Volumes::DriveType>> out;
         for (const MappedDrive& d : m.drives())
             out.insert(d.letter, {d.mount.mountPoint, d.type});
         return out;
@@ -102,7 +102,7 @@ TEST_F(Desktop, EachKindGetsItsTypeAndLetter)
 {
     DriveMap m = map();
     m.update(parseMountInfo(lines.join('\n').toUtf8()));
-    const QMap<QChar, QPair<QString, int>> expected = {
+    const QMap<QChar, QPair<QString, Volumes::DriveType>> expected = {
         {'C', {"/", Volumes::Fixed}},
         {'D', {"/media/alice/STICK", Volumes::Removable}},      // sysfs removable
         {'E', {"/media/alice/SD", Volumes::Removable}},         // mmc bus

@@ -1,4 +1,5 @@
 #include "platform/linux/copier/filecopier_linux.h"
+#include "support/files.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -29,19 +30,6 @@ QByteArray pattern(qint64 size, unsigned seed)
     for (qint64 i = 0; i < size; ++i)
         data[i] = char(gen() & 0xFF);
     return data;
-}
-
-void writeFile(const QString& path, const QByteArray& data)
-{
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate)) << path.toStdString();
-    ASSERT_EQ(f.write(data), data.size());
-}
-
-QByteArray readFile(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
 }
 
 // Every name in the folder, hidden ones included: a leftover temporary file shows here.
@@ -85,7 +73,7 @@ TEST_F(FileCopierTest, CopiesAreByteIdenticalAndProgressRisesToTheTotal)
     for (qint64 size : sizes) {
         SCOPED_TRACE(size);
         const QByteArray data = pattern(size, unsigned(size));
-        writeFile(src(), data);
+        writeWhole(src(), data);
         const QString target = dst() + QStringLiteral("/copy.bin");
         QFile::remove(target);
         Recorder rec;
@@ -94,7 +82,7 @@ TEST_F(FileCopierTest, CopiesAreByteIdenticalAndProgressRisesToTheTotal)
         EXPECT_TRUE(copier.finishPending().isEmpty());
         EXPECT_EQ(r.error, 0);
         EXPECT_TRUE(r.reason.isEmpty());
-        EXPECT_TRUE(readFile(target) == data);
+        EXPECT_TRUE(readWhole(target) == data);
         EXPECT_EQ(entries(dst()), QStringList{QStringLiteral("copy.bin")});
 
         ASSERT_FALSE(rec.reports.isEmpty());
@@ -113,12 +101,12 @@ TEST_F(FileCopierTest, CopiesAreByteIdenticalAndProgressRisesToTheTotal)
 
 TEST_F(FileCopierTest, ReplacesAnExistingFileAndCopiesWithoutAProgressRoutine)
 {
-    writeFile(dst() + QStringLiteral("/a.mp3"), "old contents that are longer than the new ones");
-    writeFile(src(), "new");
+    writeWhole(dst() + QStringLiteral("/a.mp3"), "old contents that are longer than the new ones");
+    writeWhole(src(), "new");
     const FileCopier::Result r = copier.copyFile(src(), dst() + QStringLiteral("/a.mp3"), {});
     ASSERT_TRUE(r.ok) << r.reason.toStdString();
     EXPECT_TRUE(copier.finishPending().isEmpty());
-    EXPECT_EQ(readFile(dst() + QStringLiteral("/a.mp3")), QByteArray("new"));
+    EXPECT_EQ(readWhole(dst() + QStringLiteral("/a.mp3")), QByteArray("new"));
     EXPECT_EQ(entries(dst()), QStringList{QStringLiteral("a.mp3")});
 }
 
@@ -126,7 +114,7 @@ TEST_F(FileCopierTest, SourceThatIsTheDestinationIsLeftWhole)
 {
     const QByteArray data = pattern(3 << 20, 7);
     const QString file = dst() + QStringLiteral("/song.mp3");
-    writeFile(file, data);
+    writeWhole(file, data);
     ASSERT_TRUE(QFile::link(dst(), dir.filePath(QStringLiteral("alias"))));
     ASSERT_EQ(::link(QFile::encodeName(file).constData(),
                      QFile::encodeName(dir.filePath(QStringLiteral("hard.mp3"))).constData()), 0);
@@ -139,7 +127,7 @@ TEST_F(FileCopierTest, SourceThatIsTheDestinationIsLeftWhole)
         const FileCopier::Result r = copier.copyFile(source, file, rec.routine());
         EXPECT_TRUE(r.ok) << r.reason.toStdString();
         EXPECT_TRUE(copier.finishPending().isEmpty());
-        EXPECT_TRUE(readFile(file) == data);
+        EXPECT_TRUE(readWhole(file) == data);
         EXPECT_EQ(entries(dst()), QStringList{QStringLiteral("song.mp3")});
         ASSERT_FALSE(rec.reports.isEmpty());
         EXPECT_EQ(rec.reports.last(), qMakePair(uint64_t(data.size()), uint64_t(data.size())));
@@ -149,9 +137,9 @@ TEST_F(FileCopierTest, SourceThatIsTheDestinationIsLeftWhole)
 TEST_F(FileCopierTest, ALinkAtTheDestinationNameIsReplacedNeverLookedThrough)
 {
     const QByteArray data = pattern(300000, 21);
-    writeFile(src(), data);
+    writeWhole(src(), data);
     const QString victim = dir.filePath(QStringLiteral("victim.txt"));
-    writeFile(victim, "keep me");
+    writeWhole(victim, "keep me");
     struct Case {
         const char* what;
         QString target;  // where the link at the destination name points
@@ -169,9 +157,9 @@ TEST_F(FileCopierTest, ALinkAtTheDestinationNameIsReplacedNeverLookedThrough)
         ASSERT_TRUE(r.ok) << r.reason.toStdString();
         EXPECT_TRUE(copier.finishPending().isEmpty());
         EXPECT_FALSE(QFileInfo(dest).isSymLink()) << "the copy took the link's place";
-        EXPECT_TRUE(readFile(dest) == data);
-        EXPECT_TRUE(readFile(src()) == data);
-        EXPECT_EQ(readFile(victim), QByteArray("keep me"));
+        EXPECT_TRUE(readWhole(dest) == data);
+        EXPECT_TRUE(readWhole(src()) == data);
+        EXPECT_EQ(readWhole(victim), QByteArray("keep me"));
         EXPECT_FALSE(QFileInfo::exists(dir.filePath(QStringLiteral("nowhere"))));
     }
 }
@@ -183,11 +171,11 @@ TEST_F(FileCopierTest, WithinBoundsNoLinkIsFollowedOffTheDrive)
     const QString outside = dir.filePath(QStringLiteral("outside"));
     ASSERT_TRUE(QDir().mkpath(stick + QStringLiteral("/Music")));
     ASSERT_TRUE(QDir().mkpath(outside));
-    writeFile(outside + QStringLiteral("/secret.txt"), "private");
-    writeFile(stick + QStringLiteral("/Music/song.mp3"), "tune");
+    writeWhole(outside + QStringLiteral("/secret.txt"), "private");
+    writeWhole(stick + QStringLiteral("/Music/song.mp3"), "tune");
     ASSERT_TRUE(QFile::link(outside, stick + QStringLiteral("/Out")));
     ASSERT_TRUE(QFile::link(outside + QStringLiteral("/secret.txt"), stick + QStringLiteral("/Music/link.mp3")));
-    writeFile(src(), "data");
+    writeWhole(src(), "data");
     const QString folderOff = QStringLiteral("The destination folder lies outside the drive (through a link or another drive).");
     const QString sourceOff = QStringLiteral("The source file lies outside its drive (through a link or another drive).");
 
@@ -226,13 +214,13 @@ TEST_F(FileCopierTest, WithinBoundsNoLinkIsFollowedOffTheDrive)
             EXPECT_TRUE(QFileInfo(c.dest).isFile());
         }
     }
-    EXPECT_EQ(readFile(stick + QStringLiteral("/Music/copy.mp3")), QByteArray("tune"));
-    EXPECT_EQ(readFile(outside + QStringLiteral("/mine.mp3")), QByteArray("data"));
+    EXPECT_EQ(readWhole(stick + QStringLiteral("/Music/copy.mp3")), QByteArray("tune"));
+    EXPECT_EQ(readWhole(outside + QStringLiteral("/mine.mp3")), QByteArray("data"));
 }
 
 TEST_F(FileCopierTest, FailuresAreReportedInPlainWordsAndLeaveNothingBehind)
 {
-    writeFile(src(), "data");
+    writeWhole(src(), "data");
     ASSERT_TRUE(QDir(dst()).mkdir(QStringLiteral("taken")));
     // A pipe put where a listed file was: a plain open would wait for a writer for good.
     const QString pipe = src(QStringLiteral("pipe.mp3"));
@@ -312,8 +300,8 @@ private:
 
 TEST_F(FileCopierTest, ReadOnlyDestinationFolderKeepsItsFile)
 {
-    writeFile(src(), "new");
-    writeFile(dst() + QStringLiteral("/a.txt"), "old");
+    writeWhole(src(), "new");
+    writeWhole(dst() + QStringLiteral("/a.txt"), "old");
     ReadOnlyFolder lock(dst());
     if (!lock.ok())
         GTEST_SKIP() << "cannot make the folder read-only here";
@@ -321,7 +309,7 @@ TEST_F(FileCopierTest, ReadOnlyDestinationFolderKeepsItsFile)
     EXPECT_FALSE(r.ok);
     EXPECT_TRUE(r.error == EACCES || r.error == EPERM) << r.error;
     EXPECT_EQ(r.reason, QStringLiteral("The destination folder cannot be written: access is denied."));
-    EXPECT_EQ(readFile(dst() + QStringLiteral("/a.txt")), QByteArray("old"));
+    EXPECT_EQ(readWhole(dst() + QStringLiteral("/a.txt")), QByteArray("old"));
     EXPECT_EQ(entries(dst()), QStringList{QStringLiteral("a.txt")});
 }
 
@@ -330,7 +318,7 @@ TEST_F(FileCopierTest, LongestNamesStillGetATemporaryFile)
     // The temporary name adds a prefix and suffix; a 255-byte name must not overflow it.
     const QString name = QString(QStringLiteral("é")).repeated(120) + QString(15, QLatin1Char('n'));
     ASSERT_EQ(QFile::encodeName(name).size(), 255);
-    writeFile(src(), "tune");
+    writeWhole(src(), "tune");
     const FileCopier::Result r = copier.copyFile(src(), dst() + QLatin1Char('/') + name, {});
     ASSERT_TRUE(r.ok) << r.reason.toStdString();
     EXPECT_TRUE(copier.finishPending().isEmpty());
@@ -346,17 +334,17 @@ TEST_F(FileCopierTest, ACopyTakesItsNameOnlyWhenCommitted)
 {
     EXPECT_TRUE(copier.finishPending().isEmpty()) << "nothing handed over yet";
     const QByteArray first = pattern(3 << 20, 11), second = pattern(5000, 12);
-    writeFile(src(QStringLiteral("one")), first);
-    writeFile(src(QStringLiteral("two")), second);
-    writeFile(src(QStringLiteral("empty")), {});
-    writeFile(dst() + QStringLiteral("/a.bin"), "old");
+    writeWhole(src(QStringLiteral("one")), first);
+    writeWhole(src(QStringLiteral("two")), second);
+    writeWhole(src(QStringLiteral("empty")), {});
+    writeWhole(dst() + QStringLiteral("/a.bin"), "old");
 
     copier.holdCommits(true);
     for (const auto& [from, to] : {std::pair{"one", "a.bin"}, {"empty", "b.bin"}, {"one", "c.bin"}, {"two", "c.bin"}}) {
         const FileCopier::Result r = copier.copyFile(src(QLatin1String(from)), dst() + QLatin1Char('/') + QLatin1String(to), {});
         ASSERT_TRUE(r.ok) << from << ": " << r.reason.toStdString();
     }
-    EXPECT_EQ(readFile(dst() + QStringLiteral("/a.bin")), QByteArray("old"));
+    EXPECT_EQ(readWhole(dst() + QStringLiteral("/a.bin")), QByteArray("old"));
     QStringList visible = entries(dst());
     for (const QString& t : hiddenTemps(dst()))
         visible.removeOne(t);
@@ -364,16 +352,16 @@ TEST_F(FileCopierTest, ACopyTakesItsNameOnlyWhenCommitted)
     EXPECT_EQ(hiddenTemps(dst()).size(), 4);
 
     EXPECT_TRUE(copier.finishPending().isEmpty());
-    EXPECT_TRUE(readFile(dst() + QStringLiteral("/a.bin")) == first);
-    EXPECT_EQ(readFile(dst() + QStringLiteral("/b.bin")), QByteArray());
-    EXPECT_TRUE(readFile(dst() + QStringLiteral("/c.bin")) == second) << "of two copies to one name the later wins";
+    EXPECT_TRUE(readWhole(dst() + QStringLiteral("/a.bin")) == first);
+    EXPECT_EQ(readWhole(dst() + QStringLiteral("/b.bin")), QByteArray());
+    EXPECT_TRUE(readWhole(dst() + QStringLiteral("/c.bin")) == second) << "of two copies to one name the later wins";
     EXPECT_EQ(entries(dst()), (QStringList{QStringLiteral("a.bin"), QStringLiteral("b.bin"), QStringLiteral("c.bin")}));
 }
 
 TEST_F(FileCopierTest, CommitsLandInTheBackgroundWithoutAWaiter)
 {
     // Batches gather for a moment; they must still be committed when no one asks.
-    writeFile(src(), pattern(5000, 14));
+    writeWhole(src(), pattern(5000, 14));
     for (const char* name : {"x.bin", "y.bin"})
         ASSERT_TRUE(copier.copyFile(src(), dst() + QLatin1Char('/') + QLatin1String(name), {}).ok);
     QElapsedTimer waited;
@@ -381,13 +369,13 @@ TEST_F(FileCopierTest, CommitsLandInTheBackgroundWithoutAWaiter)
     while (entries(dst()) != QStringList{QStringLiteral("x.bin"), QStringLiteral("y.bin")} && waited.elapsed() < 10000)
         QThread::msleep(5);
     EXPECT_EQ(entries(dst()), (QStringList{QStringLiteral("x.bin"), QStringLiteral("y.bin")}));
-    EXPECT_TRUE(readFile(dst() + QStringLiteral("/y.bin")) == readFile(src()));
+    EXPECT_TRUE(readWhole(dst() + QStringLiteral("/y.bin")) == readWhole(src()));
     EXPECT_TRUE(copier.finishPending().isEmpty());
 }
 
 TEST_F(FileCopierTest, ACommitThatFailsIsReportedOnceByFinishPending)
 {
-    writeFile(src(), pattern(200000, 13));
+    writeWhole(src(), pattern(200000, 13));
     enum class Fault { FolderRemoved, FolderReadOnly };
     struct Case {
         const char* what;
@@ -402,7 +390,7 @@ TEST_F(FileCopierTest, ACommitThatFailsIsReportedOnceByFinishPending)
         const QString sub = dst() + QStringLiteral("/sub");
         ASSERT_TRUE(QDir(dst()).mkpath(QStringLiteral("sub")));
         const QString target = sub + QStringLiteral("/a.bin");
-        writeFile(target, "old");
+        writeWhole(target, "old");
         QFile::remove(dst() + QStringLiteral("/fine.bin"));
 
         copier.holdCommits(true);
@@ -428,9 +416,9 @@ TEST_F(FileCopierTest, ACommitThatFailsIsReportedOnceByFinishPending)
             EXPECT_EQ(late[0].result.error, ENOENT);
         } else {
             EXPECT_TRUE(late[0].result.error == EACCES || late[0].result.error == EPERM) << late[0].result.error;
-            EXPECT_EQ(readFile(target), QByteArray("old"));
+            EXPECT_EQ(readWhole(target), QByteArray("old"));
         }
-        EXPECT_TRUE(readFile(dst() + QStringLiteral("/fine.bin")) == readFile(src()));
+        EXPECT_TRUE(readWhole(dst() + QStringLiteral("/fine.bin")) == readWhole(src()));
         EXPECT_TRUE(copier.finishPending().isEmpty()) << "a failure is told once";
         lock.reset();
         QDir(sub).removeRecursively();
@@ -441,7 +429,7 @@ TEST_F(FileCopierTest, ACommitThatFailsIsReportedOnceByFinishPending)
 // its end, and a commit that fails after it was told done.
 TEST_F(FileCopierTest, EveryAnswerCarriesTheTicketOfItsCopy)
 {
-    writeFile(src(), pattern(3 << 20, 31));
+    writeWhole(src(), pattern(3 << 20, 31));
     ASSERT_TRUE(QDir(dst()).mkpath(QStringLiteral("sub")));
     const QStringList targets{dst() + QStringLiteral("/sub/a.bin"), dst() + QStringLiteral("/b.bin")};
     QObject context;
@@ -472,7 +460,7 @@ TEST_F(FileCopierTest, EveryAnswerCarriesTheTicketOfItsCopy)
     ASSERT_EQ(late.size(), 1);
     EXPECT_TRUE(late[0].ticket == handed[0]);
     EXPECT_EQ(late[0].destNative, targets[0]);
-    EXPECT_EQ(readFile(targets[1]), readFile(src()));
+    EXPECT_EQ(readWhole(targets[1]), readWhole(src()));
 }
 
 // From another file system the name is not looked at before each copy: a folder there is
@@ -485,7 +473,7 @@ TEST_F(FileCopierTest, AFolderAtTheNameIsRefusedFromAnotherFileSystemToo)
         || ::stat(QFile::encodeName(dst()).constData(), &here) != 0 || there.st_dev == here.st_dev)
         GTEST_SKIP() << "no second file system at hand";
     const QString source = other.filePath(QStringLiteral("song.mp3"));
-    writeFile(source, pattern(5000, 41));
+    writeWhole(source, pattern(5000, 41));
     ASSERT_TRUE(QDir(dst()).mkdir(QStringLiteral("before")));
     const char* inTheWay = "A folder of that name is in the way.";
 
@@ -508,7 +496,7 @@ TEST_F(FileCopierTest, AFolderAtTheNameIsRefusedFromAnotherFileSystemToo)
     EXPECT_EQ(entries(dst()), (QStringList{QStringLiteral("before"), QStringLiteral("fine.mp3"), QStringLiteral("later")}));
     EXPECT_TRUE(QFileInfo(dst() + QStringLiteral("/later")).isDir());
     EXPECT_EQ(entries(dst() + QStringLiteral("/later")), QStringList());
-    EXPECT_TRUE(readFile(dst() + QStringLiteral("/fine.mp3")) == readFile(source));
+    EXPECT_TRUE(readWhole(dst() + QStringLiteral("/fine.mp3")) == readWhole(source));
 }
 
 // A destination folder is opened once for the copies handed over together; a copy handed
@@ -518,7 +506,7 @@ TEST_F(FileCopierTest, TheNextBatchFindsAFolderPutInPlaceOfTheLast)
 {
     const QString sub = dst() + QStringLiteral("/sub");
     ASSERT_TRUE(QDir(dst()).mkdir(QStringLiteral("sub")));
-    writeFile(src(), pattern(5000, 42));
+    writeWhole(src(), pattern(5000, 42));
     copier.holdCommits(true);
     ASSERT_TRUE(copier.copyFile(src(), sub + QStringLiteral("/a.mp3"), {}).ok);
     ASSERT_TRUE(QDir(dst()).rename(QStringLiteral("sub"), QStringLiteral("old")));
@@ -554,14 +542,14 @@ struct LeftoverFolder {
                   QStringLiteral(".") + longStem + QStringLiteral("s.korvane-zZ09aQ"),
                   QStringLiteral("song.mp3"),              QStringLiteral(".hidden")};
         for (const QString& n : ours + theirs)
-            writeFile(folder + QLatin1Char('/') + n, "bytes");
+            writeWhole(folder + QLatin1Char('/') + n, "bytes");
         // Ours by name, but a folder and a link: never a leftover file.
         QDir(folder).mkdir(QStringLiteral(".e.korvane-Folder"));
         QFile::link(folder + QStringLiteral("/song.mp3"), folder + QStringLiteral("/.f.korvane-LinkIt"));
         theirs << QStringLiteral(".e.korvane-Folder") << QStringLiteral(".f.korvane-LinkIt");
         // Ours, but still open in this process: a copy may be writing it.
         const QString held = QStringLiteral(".g.mp3.korvane-HeLd01");
-        writeFile(folder + QLatin1Char('/') + held, "bytes");
+        writeWhole(folder + QLatin1Char('/') + held, "bytes");
         open.push_back(::open(QFile::encodeName(folder + QLatin1Char('/') + held).constData(), O_RDONLY | O_CLOEXEC));
         theirs << held;
     }
@@ -580,11 +568,11 @@ TEST_F(FileCopierTest, TheFirstCopyIntoAFolderClearsItsLeftoversAndNothingElse)
     LeftoverFolder folder;
     folder.make(dst());
     ASSERT_GE(folder.open.front(), 0);
-    writeFile(src(), pattern(5000, 31));
+    writeWhole(src(), pattern(5000, 31));
     ASSERT_TRUE(copier.copyFile(src(), dst() + QStringLiteral("/new.mp3"), {}).ok);
     EXPECT_TRUE(copier.finishPending().isEmpty());
     EXPECT_EQ(entries(dst()), folder.kept({QStringLiteral("new.mp3")}));
-    EXPECT_TRUE(readFile(dst() + QStringLiteral("/song.mp3")) == "bytes");
+    EXPECT_TRUE(readWhole(dst() + QStringLiteral("/song.mp3")) == "bytes");
 }
 
 // The sweep of a drive's root reaches the folders right below it, never through a link,
@@ -598,7 +586,7 @@ TEST_F(FileCopierTest, ASweepOfADriveClearsItsRootAndTheFoldersBelowButNoCopyInH
     ASSERT_TRUE(elsewhere.isValid());
 
     // A copy waiting for its commit keeps its temporary file.
-    writeFile(src(), pattern(5000, 32));
+    writeWhole(src(), pattern(5000, 32));
     copier.holdCommits(true);
     ASSERT_TRUE(copier.copyFile(src(), music + QStringLiteral("/inhand.mp3"), {}).ok);
     const QStringList inHand = hiddenTemps(music);
@@ -609,8 +597,8 @@ TEST_F(FileCopierTest, ASweepOfADriveClearsItsRootAndTheFoldersBelowButNoCopyInH
     below.make(music);
     const QString deeper = music + QStringLiteral("/Deeper/.x.mp3.korvane-DeEp01");
     const QString beyondLink = elsewhere.filePath(QStringLiteral(".y.mp3.korvane-LiNk01"));
-    writeFile(deeper, "bytes");
-    writeFile(beyondLink, "bytes");
+    writeWhole(deeper, "bytes");
+    writeWhole(beyondLink, "bytes");
     ASSERT_TRUE(QFile::link(elsewhere.path(), root + QStringLiteral("/Linked")));
 
     EXPECT_EQ(LinuxFileCopier::clearLeftoversNow(root), atRoot.ours.size() + below.ours.size());
@@ -620,7 +608,7 @@ TEST_F(FileCopierTest, ASweepOfADriveClearsItsRootAndTheFoldersBelowButNoCopyInH
     EXPECT_TRUE(QFile::exists(beyondLink)) << "never through a link";
 
     EXPECT_TRUE(copier.finishPending().isEmpty());
-    EXPECT_TRUE(readFile(music + QStringLiteral("/inhand.mp3")) == readFile(src()));
+    EXPECT_TRUE(readWhole(music + QStringLiteral("/inhand.mp3")) == readWhole(src()));
 }
 
 // The page's sweep runs off the caller's thread and still gets there on its own.
@@ -641,7 +629,7 @@ constexpr qint64 kSlowSize = qint64(160) << 20;
 
 TEST_F(FileCopierTest, WindowEventsRunOnTheCallingThreadDuringALongCopy)
 {
-    writeFile(src(), pattern(kSlowSize, 3));
+    writeWhole(src(), pattern(kSlowSize, 3));
     int ticks = 0;
     QTimer timer;
     QObject::connect(&timer, &QTimer::timeout, [&] { ++ticks; });
@@ -666,8 +654,8 @@ TEST_F(FileCopierTest, StoppedOrShrinkingCopyKeepsTheOldFile)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        writeFile(src(), data);
-        writeFile(target, "old");
+        writeWhole(src(), data);
+        writeWhole(target, "old");
         bool acted = false;
         const FileCopier::Result r = copier.copyFile(src(), target, [&](uint64_t total, uint64_t done) {
             if (done == total || acted)
@@ -683,7 +671,7 @@ TEST_F(FileCopierTest, StoppedOrShrinkingCopyKeepsTheOldFile)
         EXPECT_FALSE(r.ok);
         EXPECT_EQ(r.error, c.error);
         EXPECT_EQ(r.reason.toStdString(), c.reason);
-        EXPECT_EQ(readFile(target), QByteArray("old"));
+        EXPECT_EQ(readWhole(target), QByteArray("old"));
         EXPECT_EQ(entries(dst()), QStringList{QStringLiteral("a.bin")});
     }
 }
@@ -693,8 +681,8 @@ TEST_F(FileCopierTest, StoppedOrShrinkingCopyKeepsTheOldFile)
 TEST_F(FileCopierTest, CopiesHandedOverTogetherAreAnsweredInOrderAndCancelledTogether)
 {
     const QByteArray big = pattern(kSlowSize, 21), small = pattern(3000, 22);
-    writeFile(src(QStringLiteral("big")), big);
-    writeFile(src(QStringLiteral("small")), small);
+    writeWhole(src(QStringLiteral("big")), big);
+    writeWhole(src(QStringLiteral("small")), small);
     const QStringList names{QStringLiteral("1.bin"), QStringLiteral("2.bin"), QStringLiteral("3.bin")};
     for (const bool cancelled : {false, true}) {
         SCOPED_TRACE(cancelled ? "cancelled at the first report" : "all made");
@@ -727,8 +715,8 @@ TEST_F(FileCopierTest, CopiesHandedOverTogetherAreAnsweredInOrderAndCancelledTog
         } else {
             EXPECT_EQ(errors, (QList<int>{0, 0, 0}));
             EXPECT_EQ(entries(dst()), names);
-            EXPECT_TRUE(readFile(dst() + QStringLiteral("/1.bin")) == big);
-            EXPECT_TRUE(readFile(dst() + QStringLiteral("/3.bin")) == small);
+            EXPECT_TRUE(readWhole(dst() + QStringLiteral("/1.bin")) == big);
+            EXPECT_TRUE(readWhole(dst() + QStringLiteral("/3.bin")) == small);
             for (const QString& name : names)
                 QFile::remove(dst() + QLatin1Char('/') + name);
         }
@@ -750,14 +738,14 @@ TEST_F(FileCopierTest, FullDriveHalfWayKeepsTheOldFile)
         ~Unmount() { QProcess::execute(QStringLiteral("umount"), {at}); }
     } unmount{mnt};
 
-    writeFile(mnt + QStringLiteral("/a.bin"), "old");
-    writeFile(src(), pattern(4 << 20, 9));
+    writeWhole(mnt + QStringLiteral("/a.bin"), "old");
+    writeWhole(src(), pattern(4 << 20, 9));
     Recorder rec;
     const FileCopier::Result r = copier.copyFile(src(), mnt + QStringLiteral("/a.bin"), rec.routine());
     EXPECT_FALSE(r.ok);
     EXPECT_EQ(r.error, ENOSPC);
     EXPECT_EQ(r.reason, QStringLiteral("The drive is full."));
-    EXPECT_EQ(readFile(mnt + QStringLiteral("/a.bin")), QByteArray("old"));
+    EXPECT_EQ(readWhole(mnt + QStringLiteral("/a.bin")), QByteArray("old"));
     EXPECT_EQ(entries(mnt), QStringList{QStringLiteral("a.bin")});
 }
 

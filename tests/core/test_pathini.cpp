@@ -1,3 +1,4 @@
+#include "support/files.h"
 #include "upload/pathini.h"
 
 #include <QDir>
@@ -6,20 +7,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-QByteArray contents(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
-}
-
-void put(const QString& path, const QByteArray& bytes)
-{
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(bytes);
-}
 
 }  // namespace
 
@@ -35,7 +22,7 @@ TEST(PathIni, WritesOneLineWithCrLfAndReadsItBackWhole)
                              QStringLiteral("C:\\Music, Live\\"), QStringLiteral("Z:\\Mü sic\\ä,b\\")};
     for (const QString& p : paths) {
         ASSERT_TRUE(PathIni::write(program.path(), p)) << p.toStdString();
-        EXPECT_EQ(contents(ini), p.toUtf8() + "\r\n");
+        EXPECT_EQ(readWhole(ini), p.toUtf8() + "\r\n");
         EXPECT_EQ(PathIni::read(program.path()), p);
     }
 }
@@ -53,7 +40,7 @@ TEST(PathIni, ReadsOnlyTheFirstLineWhateverItsEnding)
         {"\xEF\xBB\xBF" "C:\\A\\\r\n", QStringLiteral("C:\\A\\")},
     };
     for (const auto& c : cases) {
-        put(ini, c.file);
+        writeWhole(ini, c.file);
         EXPECT_EQ(PathIni::read(program.path()), c.expected) << c.file.toStdString();
     }
 }
@@ -101,7 +88,7 @@ TEST(PathIni, ReportsAFileThatCannotBeWritten)
 {
     // A file where the Data folder should be blocks the write even for root.
     QTemporaryDir program;
-    put(program.path() + QStringLiteral("/Data"), "not a folder");
+    writeWhole(program.path() + QStringLiteral("/Data"), "not a folder");
     EXPECT_FALSE(PathIni::write(program.path(), QStringLiteral("C:\\New\\")));
     EXPECT_EQ(PathIni::read(program.path()), QString());
 }

@@ -1,7 +1,8 @@
 #include "devices/probe.h"
 #include "devices/getdrivepage_ui.h"
-#include "devices/pagefixture.h"
+#include "support/pagefixture.h"
 #include "platform/linux/copier/filecopier_linux.h"
+#include "support/texts.h"
 
 #include <QComboBox>
 #include <QFrame>
@@ -11,10 +12,6 @@
 #include <QDirIterator>
 #include <QElapsedTimer>
 #include <QTest>
-
-using Icon = Dialogs::Icon;
-using Buttons = Dialogs::Buttons;
-using Answer = Dialogs::Answer;
 
 class GetDrivePageTest : public ::testing::Test {
 protected:
@@ -49,19 +46,14 @@ protected:
         build();
         page->showcontrol();
     }
-    QString stick(QChar letter, const QString& label, int type = Volumes::Removable)
+    QString stick(QChar letter, const QString& label, Volumes::DriveType type = Volumes::Removable)
     {
         const QString f = folders.make(QString(letter));
         fp.volumes.add(letter, type, f, label, 64ull << 20, 32ull << 20);
         return f;
     }
 
-    template <class T> T* child(const char* name)
-    {
-        T* w = window.findChild<T*>(QLatin1String(name));
-        EXPECT_NE(w, nullptr) << name;
-        return w;
-    }
+    template <class T> T* child(const char* name) { return childOf<T>(&window, name); }
     QString text(const char* label) { return child<QLabel>(label)->text(); }
     QComboBox* im() { return child<QComboBox>("IM"); }
     QLineEdit* nameBox() { return child<QLineEdit>("Text1"); }
@@ -92,7 +84,7 @@ TEST_F(GetDrivePageTest, LoadStateShowsTheDesignedControls)
     EXPECT_EQ(page->objectName(), QStringLiteral("Frame1"));
     EXPECT_EQ(page->title(), QStringLiteral("Download Wizard - Get Drive"));
     EXPECT_EQ(text("Label1"), QStringLiteral("Please select your device listed here"));
-    EXPECT_EQ(text("Label2"), QStringLiteral("Status: Not Ready"));
+    EXPECT_EQ(text("Label2"), texts::statusAtLoad);
     EXPECT_EQ(text("Label3"), QStringLiteral("Device Selected: None"));
     EXPECT_EQ(text("Label4"), QStringLiteral("Name of Drive:      (Optional)"));
     EXPECT_EQ(text("Label7"), QStringLiteral("Plug-In your Mp3 player or Flash Drive Now"));
@@ -114,7 +106,7 @@ TEST_F(GetDrivePageTest, LoadStateShowsTheDesignedControls)
         EXPECT_EQ(button(b.name)->toolTip(), QLatin1String(b.tip));
         EXPECT_EQ(button(b.name)->isEnabled(), b.enabled);
     }
-    auto* timer = page->findChild<QTimer*>(QStringLiteral("Timer1"));
+    auto* timer = childOf<QTimer>(page, "Timer1");
     ASSERT_NE(timer, nullptr);
     EXPECT_EQ(timer->interval(), 100);
     EXPECT_FALSE(timer->isActive());
@@ -137,7 +129,7 @@ TEST_F(GetDrivePageTest, ListsOnlyRemovableDrivesBToHInAscendingOrder)
 
     EXPECT_EQ(entries(), (QStringList{"B:\\", "E:\\", "G:\\", "H:\\"}));
     EXPECT_EQ(im()->currentIndex(), 0);
-    EXPECT_EQ(text("Label2"), QStringLiteral("Status: Ready on Drive B:\\"));
+    EXPECT_EQ(text("Label2"), texts::statusReadyOn(QStringLiteral("B:\\")));
     EXPECT_EQ(text("Label3"), QStringLiteral("Drive Selected: BEE (B:\\)"));
     EXPECT_EQ(nameBox()->text(), QStringLiteral("BEE"));
     EXPECT_TRUE(nameBox()->isEnabled());
@@ -145,7 +137,7 @@ TEST_F(GetDrivePageTest, ListsOnlyRemovableDrivesBToHInAscendingOrder)
     EXPECT_FALSE(button("Command6")->isEnabled());
     EXPECT_FALSE(frame0Shown());
     EXPECT_TRUE(filesIn(b).isEmpty()) << "the probe is deleted again";
-    EXPECT_TRUE(page->findChild<QTimer*>(QStringLiteral("Timer1"))->isActive());
+    EXPECT_TRUE(childOf<QTimer>(page, "Timer1")->isActive());
     EXPECT_EQ(waitLink.calls, (QStringList{"SetTex Loading devices", "SetTex Loading", "Hideforever"}));
     EXPECT_EQ(fp.cursor.current, Cursor::Default);
     EXPECT_TRUE(fp.cursor.history.contains(Cursor::Hourglass));
@@ -156,7 +148,7 @@ TEST_F(GetDrivePageTest, NoDriveShowsThePlugInPanelAndNextRefuses)
     stick('D', "FIXED", Volumes::Fixed);
     open();
     EXPECT_TRUE(entries().isEmpty());
-    EXPECT_EQ(text("Label2"), QStringLiteral("Status: Not ready"));
+    EXPECT_EQ(text("Label2"), texts::statusNoDrive);
     EXPECT_EQ(text("Label3"), QStringLiteral("Drive Selected: None"));
     EXPECT_TRUE(nameBox()->text().isEmpty());
     EXPECT_FALSE(nameBox()->isEnabled());
@@ -164,7 +156,7 @@ TEST_F(GetDrivePageTest, NoDriveShowsThePlugInPanelAndNextRefuses)
     EXPECT_TRUE(frame0Shown());
     EXPECT_TRUE(im()->currentText().isEmpty());
 
-    expectBox("Please plug-in your MP3 player!", "Error", Icon::Exclamation, Buttons::Ok);
+    expectBox(texts::noDrive, "Error", Icon::Exclamation, Buttons::Ok);
     button("Command3")->click();
     EXPECT_TRUE(nexts.isEmpty());
     EXPECT_EQ(fp.dialogs.owners.value(0), &window);
@@ -183,14 +175,14 @@ TEST_F(GetDrivePageTest, UnwritableDriveIsNotReadyAndNextSaysSo)
         delete page;
         open();
         EXPECT_EQ(entries(), QStringList{"E:\\"});
-        EXPECT_EQ(text("Label2"), QStringLiteral("Status: Drive not ready"));
+        EXPECT_EQ(text("Label2"), texts::statusDriveNotReady);
         EXPECT_EQ(text("Label3"), QStringLiteral("Drive Selected: E:\\"));
         EXPECT_TRUE(nameBox()->text().isEmpty());
         EXPECT_FALSE(nameBox()->isEnabled());
         EXPECT_FALSE(button("Command6")->isEnabled());
         EXPECT_EQ(fp.cursor.current, Cursor::Default);
 
-        expectBox("Please check drive disk space or connection!", "Error", Icon::Exclamation, Buttons::Ok);
+        expectBox(texts::driveNotReady, "Error", Icon::Exclamation, Buttons::Ok);
         button("Command3")->click();
         EXPECT_TRUE(nexts.isEmpty());
         fp.dialogs.verifyAllUsed();
@@ -210,10 +202,10 @@ TEST_F(GetDrivePageTest, ProbeLeavesTheUsersOwnFilesAlone)
     g.close();
 
     open();
-    EXPECT_EQ(text("Label2"), QStringLiteral("Status: Ready on Drive E:\\"));
+    EXPECT_EQ(text("Label2"), texts::statusReadyOn(QStringLiteral("E:\\")));
     EXPECT_EQ(filesIn(e), (QStringList{"file-1.dat", "file.dat"}));
-    EXPECT_EQ(contents(e + QStringLiteral("/file.dat")), QByteArray("my own notes"));
-    EXPECT_EQ(contents(e + QStringLiteral("/file-1.dat")), QByteArray("more notes"));
+    EXPECT_EQ(readWhole(e + QStringLiteral("/file.dat")), QByteArray("my own notes"));
+    EXPECT_EQ(readWhole(e + QStringLiteral("/file-1.dat")), QByteArray("more notes"));
 }
 
 // Every file and folder below root, hidden ones included, as relative paths.
@@ -261,12 +253,12 @@ TEST_F(GetDrivePageTest, SelectingADriveClearsWhatACutRunLeftThereAndNothingElse
     }
 
     open();
-    EXPECT_EQ(text("Label2"), QStringLiteral("Status: Ready on Drive E:\\"));
+    EXPECT_EQ(text("Label2"), texts::statusReadyOn(QStringLiteral("E:\\")));
     EXPECT_EQ(treeOnceSettled(e, kept), kept);
     EXPECT_EQ(treeOf(f), everything) << "a drive nobody selected is left as it is";
 
     im()->setCurrentIndex(1);
-    EXPECT_EQ(text("Label2"), QStringLiteral("Status: Ready on Drive F:\\"));
+    EXPECT_EQ(text("Label2"), texts::statusReadyOn(QStringLiteral("F:\\")));
     EXPECT_EQ(treeOnceSettled(f, kept), kept);
 }
 
@@ -354,7 +346,7 @@ TEST_F(GetDrivePageTest, RefusedNameSaysSoAndShowsTheNameTheDriveKept)
     typeName(QStringLiteral("A NAME FAR TOO LONG"));
     expectBox("Change Drive name to A NAME FAR TOO LONG?", "Change Name on Drive E:\\", Icon::None, Buttons::YesNo,
               Answer::Yes);
-    expectBox("Name not set!", "Error!", Icon::Critical, Buttons::Ok);
+    expectBox(texts::nameNotSet, "Error!", Icon::Critical, Buttons::Ok);
     button("Command6")->click();
     EXPECT_EQ(nameBox()->text(), QStringLiteral("STICK"));
     EXPECT_EQ(text("Label3"), QStringLiteral("Drive Selected: STICK (E:\\)"));
@@ -368,7 +360,7 @@ TEST_F(GetDrivePageTest, RenameSelectsTheRememberedEntryAgain)
     open();
     QTest::keyClick(im(), Qt::Key_Down);  // a user's choice of the second entry
     EXPECT_EQ(page->selectedRoot(), QStringLiteral("G:\\"));
-    EXPECT_EQ(text("Label2"), QStringLiteral("Status: Ready on Drive G:\\"));
+    EXPECT_EQ(text("Label2"), texts::statusReadyOn(QStringLiteral("G:\\")));
     EXPECT_EQ(text("Label3"), QStringLiteral("Drive Selected: SECOND (G:\\)"));
     EXPECT_EQ(nameBox()->text(), QStringLiteral("SECOND"));
     EXPECT_EQ(page->driveName(), QStringLiteral("SECOND"));
@@ -393,14 +385,14 @@ TEST_F(GetDrivePageTest, SelectingAnUnwritableEntryFailsItsTest)
     stick('E', "GOOD");
     fp.volumes.add('F', Volumes::Removable, folders.missing(QStringLiteral("F")), QStringLiteral("BAD"));
     open();
-    EXPECT_EQ(text("Label2"), QStringLiteral("Status: Ready on Drive E:\\"));
+    EXPECT_EQ(text("Label2"), texts::statusReadyOn(QStringLiteral("E:\\")));
     im()->setCurrentIndex(1);
-    EXPECT_EQ(text("Label2"), QStringLiteral("Status: Drive not ready"));
+    EXPECT_EQ(text("Label2"), texts::statusDriveNotReady);
     EXPECT_EQ(text("Label3"), QStringLiteral("Drive Selected: F:\\"));
     EXPECT_FALSE(nameBox()->isEnabled());
     // Choosing the good drive again re-tests it.
     im()->setCurrentIndex(0);
-    EXPECT_EQ(text("Label2"), QStringLiteral("Status: Ready on Drive E:\\"));
+    EXPECT_EQ(text("Label2"), texts::statusReadyOn(QStringLiteral("E:\\")));
     EXPECT_EQ(text("Label3"), QStringLiteral("Drive Selected: GOOD (E:\\)"));
     EXPECT_TRUE(nameBox()->isEnabled());
     EXPECT_EQ(nameBox()->text(), QStringLiteral("GOOD"));
@@ -409,14 +401,14 @@ TEST_F(GetDrivePageTest, SelectingAnUnwritableEntryFailsItsTest)
 TEST_F(GetDrivePageTest, WatchFollowsPlugAndUnplug)
 {
     open();
-    auto* timer = page->findChild<QTimer*>(QStringLiteral("Timer1"));
+    auto* timer = childOf<QTimer>(page, "Timer1");
     ASSERT_TRUE(waitTick(timer));
     EXPECT_GT(hides, 0) << "no drive: later pages stay hidden";
 
     stick('F', "PLUGGED");
     ASSERT_TRUE(waitTick(timer));
     EXPECT_EQ(entries(), QStringList{"F:\\"});
-    EXPECT_EQ(text("Label2"), QStringLiteral("Status: Ready on Drive F:\\"));
+    EXPECT_EQ(text("Label2"), texts::statusReadyOn(QStringLiteral("F:\\")));
     EXPECT_EQ(text("Label3"), QStringLiteral("Drive Selected: PLUGGED (F:\\)"));
     EXPECT_FALSE(frame0Shown());
 
@@ -436,7 +428,7 @@ TEST_F(GetDrivePageTest, WatchFollowsPlugAndUnplug)
     fp.volumes.remove('F');
     hides = 0;
     ASSERT_TRUE(waitTick(timer));
-    EXPECT_EQ(text("Label2"), QStringLiteral("Status: Not ready"));
+    EXPECT_EQ(text("Label2"), texts::statusNoDrive);
     EXPECT_TRUE(frame0Shown());
     EXPECT_GT(hides, 0);
 }
@@ -501,8 +493,8 @@ TEST_F(GetDrivePageTest, TheStatusLineShowsThePagesStateAndNextDecidesFromTheSta
 {
     build();
     EXPECT_EQ(page->status(), GetDrivePage::Status::AtLoad);
-    EXPECT_EQ(text("Label2"), QStringLiteral("Status: Not Ready"));
-    expectBox("Please plug-in your MP3 player!", "Error", Icon::Exclamation, Buttons::Ok);
+    EXPECT_EQ(text("Label2"), texts::statusAtLoad);
+    expectBox(texts::noDrive, "Error", Icon::Exclamation, Buttons::Ok);
     button("Command3")->click();
     EXPECT_TRUE(nexts.isEmpty()) << "nothing is listed yet";
     fp.dialogs.verifyAllUsed();
@@ -510,37 +502,37 @@ TEST_F(GetDrivePageTest, TheStatusLineShowsThePagesStateAndNextDecidesFromTheSta
     using Status = GetDrivePage::Status;
     struct Case {
         const char* what;
-        int type;               // of drive E; 0: no drive
+        Volumes::DriveType type;  // of drive E; Unknown: no drive
         bool writable;
         Status status;
-        const char* shown;
-        const char* misdrawn;   // another state's caption put on the line by hand
-        const char* refusal;    // what Next says; empty: it goes on
-    } cases[] = {
-        {"no drive", 0, true, Status::NoDrive, "Status: Not ready", "Status: Ready on Drive E:\\",
-         "Please plug-in your MP3 player!"},
-        {"unwritable", Volumes::Removable, false, Status::DriveNotReady, "Status: Drive not ready",
-         "Status: Not ready", "Please check drive disk space or connection!"},
-        {"ready", Volumes::Removable, true, Status::Ready, "Status: Ready on Drive E:\\", "Status: Drive not ready",
-         ""},
+        QString shown;
+        QString misdrawn;  // another state's caption put on the line by hand
+        QString refusal;   // what Next says; empty: it goes on
+    };
+    const QString readyOnE = texts::statusReadyOn(QStringLiteral("E:\\"));
+    const Case cases[] = {
+        {"no drive", Volumes::Unknown, true, Status::NoDrive, texts::statusNoDrive, readyOnE, texts::noDrive},
+        {"unwritable", Volumes::Removable, false, Status::DriveNotReady, texts::statusDriveNotReady,
+         texts::statusNoDrive, texts::driveNotReady},
+        {"ready", Volumes::Removable, true, Status::Ready, readyOnE, texts::statusDriveNotReady, {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         fp.volumes.remove('E');
-        if (c.type)
+        if (c.type != Volumes::Unknown)
             fp.volumes.add('E', c.type, c.writable ? folders.make(QStringLiteral("E")) : folders.missing(QStringLiteral("E")),
                            QStringLiteral("STICK"));
         nexts.clear();
         delete page;
         open();
         EXPECT_EQ(page->status(), c.status);
-        EXPECT_EQ(text("Label2"), QString::fromUtf8(c.shown));
+        EXPECT_EQ(text("Label2"), c.shown);
 
-        child<QLabel>("Label2")->setText(QString::fromUtf8(c.misdrawn));
-        if (*c.refusal)
-            expectBox(QString::fromUtf8(c.refusal), "Error", Icon::Exclamation, Buttons::Ok);
+        child<QLabel>("Label2")->setText(c.misdrawn);
+        if (!c.refusal.isEmpty())
+            expectBox(c.refusal, "Error", Icon::Exclamation, Buttons::Ok);
         button("Command3")->click();
-        EXPECT_EQ(nexts, *c.refusal ? QStringList() : QStringList{"E:\\"});
+        EXPECT_EQ(nexts, !c.refusal.isEmpty() ? QStringList() : QStringList{"E:\\"});
         fp.dialogs.verifyAllUsed();
     }
 }

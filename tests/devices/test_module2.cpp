@@ -1,6 +1,7 @@
 #include "devices/module2.h"
 #include "support/fakedialogs.h"
 #include "support/fakevolumes.h"
+#include "support/texts.h"
 
 #include <gtest/gtest.h>
 
@@ -163,7 +164,7 @@ TEST_F(DriveFigures, RefusedNameShowsNameNotSet)
     EXPECT_EQ(volumes.drive(QLatin1Char('F'))->label, QStringLiteral("NEW"));
 
     volumes.drive(QLatin1Char('F'))->refuseLabelWhy = QStringLiteral("too long");
-    dialogs.expectMessage(QStringLiteral("Name not set!"), QStringLiteral("Error!"), Dialogs::Icon::Critical,
+    dialogs.expectMessage(texts::nameNotSet, QStringLiteral("Error!"), Dialogs::Icon::Critical,
                           Dialogs::Buttons::Ok, Dialogs::Answer::Ok);
     m.SetDriveName(F, QStringLiteral("A NAME FAR TOO LONG"));
     dialogs.verifyAllUsed();

@@ -1,7 +1,7 @@
 // Pictures of every page of the download wizard for a person to look at.
 // Runs only when KORVANE_SHOTS names a folder: xvfb-run -a <binary> with
 // QT_QPA_PLATFORM=xcb KORVANE_SHOTS=/some/folder.
-#include "wizardfixture.h"
+#include "support/downloadfixture.h"
 
 namespace {
 
@@ -53,13 +53,13 @@ TEST_F(Shots, ADriveThatDoesNotAnswer)
     click("Command13");
     copier.onReport(1, 2, [&] {
         copier.stall();
-        auto* notice = w<QLabel>("lblStalled");
+        auto* notice = child<QLabel>("lblStalled");
         EXPECT_TRUE(QTest::qWaitFor([&] { return notice->isVisible(); }, 10000));
         shot(QStringLiteral("5b-not-responding"), "Frame7");
         copier.resume();
     });
     click("Command23");
-    EXPECT_FALSE(w<QLabel>("lblStalled")->isVisible());
+    EXPECT_FALSE(child<QLabel>("lblStalled")->isVisible());
 }
 
 TEST_F(Shots, RunWhereFilesWereNotCopied)

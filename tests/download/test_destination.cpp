@@ -1,4 +1,5 @@
-#include "wizardfixture.h"
+#include "support/downloadfixture.h"
+#include "support/texts.h"
 
 #include "download/drivepathpage_ui.h"
 
@@ -12,11 +13,11 @@ TEST_F(WizardTest, DestinationPageOpensAtTheRootAndFollowsOnlyOpenedFolders)
     QDir(stick).mkdir(QStringLiteral("Music"));
     QDir(stick).mkdir(QStringLiteral("Books"));
     toFrame2();
-    EXPECT_EQ(w<DrivePathPage>("Frame2")->title(), QStringLiteral("Download Wizard - Set Drive Path"));
+    EXPECT_EQ(child<DrivePathPage>("Frame2")->title(), QStringLiteral("Download Wizard - Set Drive Path"));
     EXPECT_EQ(text("Label8"), QStringLiteral("Destination: F:\\"));
     EXPECT_EQ(text("Label6"), QStringLiteral("Drive: F:\\"));
 
-    auto* dir1 = w<FolderList>("Dir1");
+    auto* dir1 = child<FolderList>("Dir1");
     const QRect books = dir1->visualItemRect(dir1->item(dir1->rowOf(QStringLiteral("F:\\Books"))));
     QTest::mouseClick(dir1->viewport(), Qt::LeftButton, {}, books.center());
     EXPECT_EQ(dir1->highlightedPath(), QStringLiteral("F:\\Books"));
@@ -32,13 +33,11 @@ TEST_F(WizardTest, NewFolderRefusesBadNamesAndMakesGoodOnesInTheOpenFolder)
 {
     QDir(stick).mkdir(QStringLiteral("Music"));
     toFrame2();
-    const QString prompt = QStringLiteral("Enter the name for the New Folder");
-    const QString title = QStringLiteral("New Folder");
     const QString error = QStringLiteral("New Folder - Error!");
     const QString badChars = QStringLiteral("A folder name cannot contain any of these characters: \\ / : * ? \" < > |");
 
     // Empty answer (also Cancel): nothing happens, no box.
-    fp.dialogs.expectInput(prompt, title, QString());
+    fp.dialogs.expectInput(texts::newFolderPrompt, texts::newFolderTitle, QString());
     click("Command11");
 
     struct Bad {
@@ -57,11 +56,11 @@ TEST_F(WizardTest, NewFolderRefusesBadNamesAndMakesGoodOnesInTheOpenFolder)
         {QStringLiteral(".hidden"), QStringLiteral("The name \".hidden\" cannot be used! A folder name cannot start with a dot.")},
     };
     for (const Bad& b : bad) {
-        fp.dialogs.expectInput(prompt, title, b.name);
+        fp.dialogs.expectInput(texts::newFolderPrompt, texts::newFolderTitle, b.name);
         fp.dialogs.expectMessage(b.text, error, Icon::Exclamation, Buttons::Ok, Answer::Ok);
         click("Command11");
     }
-    fp.dialogs.expectInput(prompt, title, QStringLiteral("Music"));
+    fp.dialogs.expectInput(texts::newFolderPrompt, texts::newFolderTitle, QStringLiteral("Music"));
     fp.dialogs.expectMessage(QStringLiteral("A folder or file named \"Music\" is already in F:\\!"), error,
                              Icon::Exclamation, Buttons::Ok, Answer::Ok);
     click("Command11");
@@ -71,10 +70,10 @@ TEST_F(WizardTest, NewFolderRefusesBadNamesAndMakesGoodOnesInTheOpenFolder)
               (QStringList{QStringLiteral("pc"), QStringLiteral("program"), QStringLiteral("stick")}))
         << "nothing made outside the open folder";
 
-    fp.dialogs.expectInput(prompt, title, QStringLiteral("Music2"));
+    fp.dialogs.expectInput(texts::newFolderPrompt, texts::newFolderTitle, QStringLiteral("Music2"));
     click("Command11");
     EXPECT_TRUE(QFileInfo(QDir(stick).filePath(QStringLiteral("Music2"))).isDir());
-    EXPECT_GE(w<FolderList>("Dir1")->rowOf(QStringLiteral("F:\\Music2")), 0);
+    EXPECT_GE(child<FolderList>("Dir1")->rowOf(QStringLiteral("F:\\Music2")), 0);
     EXPECT_EQ(text("Label8"), QStringLiteral("Destination: F:\\"));
 }
 
@@ -83,7 +82,7 @@ TEST_F(WizardTest, NewFolderThatCannotBeMadeIsReported)
     toFrame2();
     // The open folder vanishes behind the list's back.
     QDir(stick).removeRecursively();
-    fp.dialogs.expectInput(QStringLiteral("Enter the name for the New Folder"), QStringLiteral("New Folder"),
+    fp.dialogs.expectInput(texts::newFolderPrompt, texts::newFolderTitle,
                            QStringLiteral("Music"));
     fp.dialogs.expectMessage(QStringLiteral("The folder \"Music\" could not be made in F:\\! The drive may be "
                                             "write-protected, full or removed."),
@@ -94,13 +93,13 @@ TEST_F(WizardTest, NewFolderThatCannotBeMadeIsReported)
 TEST_F(WizardTest, NextProbesWithoutTouchingTheUsersTestDatAndFillsTheUsageBar)
 {
     fp.volumes.add(QLatin1Char('F'), Volumes::Removable, stick, QStringLiteral("STICK"), 2000ull << 20, 1500ull << 20);
-    writeFile(QDir(stick).filePath(QStringLiteral("Test.dat")), "mine");
+    writeWhole(QDir(stick).filePath(QStringLiteral("Test.dat")), "mine");
     toFrame2();
     click("Command8");
     ASSERT_EQ(page(), QStringLiteral("Frame3"));
     EXPECT_EQ(filesIn(stick), QStringList{QStringLiteral("Test.dat")});
-    EXPECT_EQ(contents(QDir(stick).filePath(QStringLiteral("Test.dat"))), QByteArray("mine"));
-    auto* p1 = w<QProgressBar>("p1");
+    EXPECT_EQ(readWhole(QDir(stick).filePath(QStringLiteral("Test.dat"))), QByteArray("mine"));
+    auto* p1 = child<QProgressBar>("p1");
     EXPECT_EQ(p1->maximum(), 2000);
     EXPECT_EQ(p1->value(), 500);
     EXPECT_EQ(text("Label19"),
@@ -123,7 +122,7 @@ TEST_F(WizardTest, ATinyDriveShowsAnEmptyBarNotABusyOne)
 {
     fp.volumes.add(QLatin1Char('F'), Volumes::Removable, stick, QStringLiteral("STICK"), 100000, 50000);
     toFrame3();
-    auto* p1 = w<QProgressBar>("p1");
+    auto* p1 = child<QProgressBar>("p1");
     EXPECT_GT(p1->maximum(), 0);
     EXPECT_EQ(p1->value(), 0);
 }

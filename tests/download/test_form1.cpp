@@ -1,4 +1,5 @@
-#include "wizardfixture.h"
+#include "support/downloadfixture.h"
+#include "support/texts.h"
 
 #include "devices/getdrivepage_ui.h"
 #include "support/accessibletree.h"
@@ -12,28 +13,28 @@ TEST_F(WizardTest, OpensOnTheDrivePageWithTheOtherPagesHidden)
     EXPECT_EQ(form->windowTitle(), QStringLiteral("Korvane 2.1 - Download Wizard"));
     EXPECT_EQ(page(), QStringLiteral("Frame1"));
     for (const char* f : {"Frame2", "Frame3", "Frame4", "Frame7"})
-        EXPECT_TRUE(w(f)->isHidden()) << f;
-    EXPECT_FALSE(w<QPushButton>("Command2")->isEnabled());
-    EXPECT_EQ(text("Label20"), QStringLiteral("No files"));
+        EXPECT_TRUE(child(f)->isHidden()) << f;
+    EXPECT_FALSE(child<QPushButton>("Command2")->isEnabled());
+    EXPECT_EQ(text("Label20"), texts::noFiles);
     EXPECT_EQ(form->listTotalBytes(), 0);
     EXPECT_EQ(form->listSizeText(), QString());
     EXPECT_EQ(form->exitConfirmed(), 0);
     EXPECT_FALSE(form->stopRequested());
-    EXPECT_EQ(w<GetDrivePage>("Frame1")->title(), QStringLiteral("Download Wizard - Get Drive"));
-    EXPECT_EQ(w<QPushButton>("Command6")->toolTip(), QStringLiteral("Update all drives"));
+    EXPECT_EQ(child<GetDrivePage>("Frame1")->title(), QStringLiteral("Download Wizard - Get Drive"));
+    EXPECT_EQ(child<QPushButton>("Command6")->toolTip(), QStringLiteral("Update all drives"));
 }
 
 TEST_F(WizardTest, HelpSitsAboveTheFirstFourPagesAndBelowTheCopyingPage)
 {
     const QObjectList& kids = form->children();
-    auto z = [&](const char* name) { return kids.indexOf(w(name)); };
+    auto z = [&](const char* name) { return kids.indexOf(child(name)); };
     EXPECT_LT(z("Frame1"), z("Frame2"));
     EXPECT_LT(z("Frame2"), z("Frame3"));
     EXPECT_LT(z("Frame3"), z("Frame4"));
     EXPECT_LT(z("Frame4"), z("imhelp"));
     EXPECT_LT(z("imhelp"), z("Frame7"));
-    EXPECT_EQ(w("imhelp")->toolTip(), QStringLiteral("Click for Help"));
-    EXPECT_TRUE(w("Frame7")->geometry().contains(w("imhelp")->geometry()));
+    EXPECT_EQ(child("imhelp")->toolTip(), QStringLiteral("Click for Help"));
+    EXPECT_TRUE(child("Frame7")->geometry().contains(child("imhelp")->geometry()));
 
     toFrame2();
     click("imhelp");
@@ -96,14 +97,14 @@ TEST_F(WizardTest, BackKeepsEachPageAndDrivePageNextResetsTheDestination)
     EXPECT_EQ(entries().size(), 1);
     click("Command12");
     EXPECT_EQ(page(), QStringLiteral("Frame2"));
-    EXPECT_EQ(w<FolderList>("Dir1")->Path(), QStringLiteral("F:\\Music"));
+    EXPECT_EQ(child<FolderList>("Dir1")->Path(), QStringLiteral("F:\\Music"));
     EXPECT_EQ(text("Label8"), QStringLiteral("Destination: F:\\Music"));
     click("Command7");
     EXPECT_EQ(page(), QStringLiteral("Frame1"));
 
     click("Command3");
     EXPECT_EQ(page(), QStringLiteral("Frame2"));
-    EXPECT_EQ(w<FolderList>("Dir1")->Path(), QStringLiteral("F:\\"));
+    EXPECT_EQ(child<FolderList>("Dir1")->Path(), QStringLiteral("F:\\"));
     EXPECT_EQ(text("Label8"), QStringLiteral("Destination: F:\\"));
     EXPECT_EQ(entries().size(), 1) << "the copy list survives";
 }
@@ -132,14 +133,14 @@ TEST_F(WizardTest, ExitButtonsAskAndOnlyYesLeaves)
         const QString before = page();
         const QStringList listed = entries();
 
-        fp.dialogs.expectMessage(kExitQuestion, QStringLiteral("Exit?"), Icon::Question, Buttons::YesNo, Answer::No);
+        fp.dialogs.expectMessage(texts::exitDownload, texts::exitTitle, Icon::Question, Buttons::YesNo, Answer::No);
         click(c.button);
         EXPECT_EQ(page(), before);
         EXPECT_EQ(entries(), listed);
         EXPECT_EQ(form->exitConfirmed(), 0);
         EXPECT_TRUE(main.calls.isEmpty());
 
-        fp.dialogs.expectMessage(kExitQuestion, QStringLiteral("Exit?"), Icon::Question, Buttons::YesNo, Answer::Yes);
+        fp.dialogs.expectMessage(texts::exitDownload, texts::exitTitle, Icon::Question, Buttons::YesNo, Answer::Yes);
         click(c.button);
         flushDeletes();
         EXPECT_TRUE(form.isNull()) << "closed without a second question";
@@ -163,12 +164,12 @@ TEST_F(WizardTest, CloseBoxOnTheFirstFourPagesAsksTheExitQuestion)
         if (forward >= 3)
             click("Command13");
         const QString before = page();
-        fp.dialogs.expectMessage(kExitQuestion, QStringLiteral("Exit?"), Icon::Question, Buttons::YesNo, Answer::No);
+        fp.dialogs.expectMessage(texts::exitDownload, texts::exitTitle, Icon::Question, Buttons::YesNo, Answer::No);
         EXPECT_FALSE(form->close());
         EXPECT_TRUE(form->isVisible());
         EXPECT_EQ(page(), before);
 
-        fp.dialogs.expectMessage(kExitQuestion, QStringLiteral("Exit?"), Icon::Question, Buttons::YesNo, Answer::Yes);
+        fp.dialogs.expectMessage(texts::exitDownload, texts::exitTitle, Icon::Question, Buttons::YesNo, Answer::Yes);
         EXPECT_TRUE(form->close());
         flushDeletes();
         EXPECT_TRUE(form.isNull());
@@ -180,7 +181,7 @@ TEST_F(WizardTest, NextOpeningStartsFresh)
 {
     toFrame3();
     addFiles({source(QStringLiteral("a.mp3"))});
-    fp.dialogs.expectMessage(kExitQuestion, QStringLiteral("Exit?"), Icon::Question, Buttons::YesNo, Answer::Yes);
+    fp.dialogs.expectMessage(texts::exitDownload, texts::exitTitle, Icon::Question, Buttons::YesNo, Answer::Yes);
     click("Command15");
     flushDeletes();
     ASSERT_TRUE(form.isNull());
@@ -190,7 +191,7 @@ TEST_F(WizardTest, NextOpeningStartsFresh)
     EXPECT_TRUE(entries().isEmpty());
     EXPECT_EQ(form->listTotalBytes(), 0);
     EXPECT_EQ(form->exitConfirmed(), 0);
-    fp.dialogs.expectMessage(kExitQuestion, QStringLiteral("Exit?"), Icon::Question, Buttons::YesNo, Answer::No);
+    fp.dialogs.expectMessage(texts::exitDownload, texts::exitTitle, Icon::Question, Buttons::YesNo, Answer::No);
     EXPECT_FALSE(form->close());
 }
 
@@ -201,12 +202,12 @@ TEST_F(WizardTest, PullingTheStickOnTheCopyListBringsBackTheDrivePageAndKeepsThe
     const FixedBytes total = form->listTotalBytes();
 
     fp.volumes.remove(QLatin1Char('F'));
-    ASSERT_TRUE(waitTick(w<QTimer>("Timer1")));
+    ASSERT_TRUE(waitTick(child<QTimer>("Timer1")));
     EXPECT_EQ(page(), QStringLiteral("Frame1"));
-    EXPECT_EQ(text("Label2"), QStringLiteral("Status: Not ready"));
+    EXPECT_EQ(text("Label2"), texts::statusNoDrive);
 
     fp.volumes.add(QLatin1Char('F'), Volumes::Removable, stick, QStringLiteral("STICK"), kTotal, kFree);
-    ASSERT_TRUE(waitTick(w<QTimer>("Timer1")));
+    ASSERT_TRUE(waitTick(child<QTimer>("Timer1")));
     click("Command3");
     click("Command8");
     EXPECT_EQ(page(), QStringLiteral("Frame3"));

@@ -10,7 +10,9 @@
 #include "platform/linux/desktop/systemregistry_linux.h"
 #include "shell/frmsplash1_ui.h"
 #include "support/fakeplatform.h"
+#include "support/files.h"
 #include "support/loopimage.h"
+#include "support/widgethelpers.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -41,19 +43,6 @@ inline QByteArray randomBytes(qsizetype size)
     for (char& c : b)
         c = char(QRandomGenerator::global()->bounded(256));
     return b;
-}
-
-inline bool writeWhole(const QString& path, const QByteArray& data)
-{
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile f(path);
-    return f.open(QIODevice::WriteOnly) && f.write(data) == data.size();
-}
-
-inline QByteArray readWhole(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<unreadable>");
 }
 
 // Every name under folder, relative and sorted, hidden ones included.
@@ -232,7 +221,7 @@ public:
         for (const QPointer<QWidget>& w : opened)
             delete w.data();
         window.reset();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        flushDeletes();
     }
 
     QString letterOf(const QString& mountPoint) { return volumes->toLetter(mountPoint); }
@@ -286,21 +275,14 @@ public:
     }
 };
 
-template <typename T = QWidget>
-T* part(QWidget* window, const char* name)
-{
-    T* w = window ? window->findChild<T*>(QLatin1String(name)) : nullptr;
-    EXPECT_NE(w, nullptr) << name;
-    return w;
-}
 inline QString textOf(QWidget* window, const char* name)
 {
-    auto* l = part<QLabel>(window, name);
+    auto* l = childOf<QLabel>(window, name);
     return l ? l->text() : QStringLiteral("<no %1>").arg(QLatin1String(name));
 }
 inline void press(QWidget* window, const char* name)
 {
-    if (auto* b = part<QPushButton>(window, name))
+    if (auto* b = childOf<QPushButton>(window, name))
         b->click();
 }
 template <typename Wizard>
@@ -366,7 +348,7 @@ QPointer<Wizard> downloadToReview(RealProgram& prog, const QString& root, const 
                                      folder);
             press(form, "Command11");
         }
-        if (!openFolderIn(part<FolderList>(form, "Dir1"), root + folder))
+        if (!openFolderIn(childOf<FolderList>(form, "Dir1"), root + folder))
             return {};
     }
     press(form, "Command8");

@@ -5,6 +5,7 @@
 #include "platform/drivewait.h"
 #include "download/form1_ui.h"
 #include "e2efixture.h"
+#include "support/texts.h"
 
 #include <QScreen>
 #include <QTimer>
@@ -42,15 +43,15 @@ TEST(StalledShots, TheGetDrivePageBesideAStalledStick)
     });
     ASSERT_TRUE(RealProgram::chooseDrive(form, stalled));
     EXPECT_TRUE(tookWhileWaiting);
-    EXPECT_EQ(textOf(form, "Label2"), QStringLiteral("Status: Drive not ready"));
+    EXPECT_EQ(textOf(form, "Label2"), texts::statusDriveNotReady);
     shot(QStringLiteral("getdrive-2-stalled"));
 
     ASSERT_TRUE(RealProgram::chooseDrive(form, good));
-    EXPECT_EQ(textOf(form, "Label2"), QStringLiteral("Status: Ready on Drive ") + good);
+    EXPECT_EQ(textOf(form, "Label2"), texts::statusReadyOn(good));
     shot(QStringLiteral("getdrive-3-other"));
 
     stall.resume();
-    prog.dialogs.expectMessage(QStringLiteral("Exit Download Wizard?"), QStringLiteral("Exit?"), Dialogs::Icon::Question,
+    prog.dialogs.expectMessage(texts::exitDownload, texts::exitTitle, Dialogs::Icon::Question,
                                Dialogs::Buttons::YesNo, Dialogs::Answer::Yes);
     press(form, "Command4");
     prog.dialogs.verifyAllUsed();

@@ -3,6 +3,7 @@
 #include "configure/formatdialog_ui.h"
 #include "download/form1_ui.h"
 #include "e2efixture.h"
+#include "support/texts.h"
 #include "upload/form3_ui.h"
 
 #include <QCheckBox>
@@ -15,7 +16,6 @@
 
 namespace {
 
-const QString kNewFolderPrompt = QStringLiteral("Enter the name for the New Folder");
 
 QString mb(double bytes)
 {
@@ -39,7 +39,7 @@ void expectDriveDetails(Form4* form, const QString& root, const QString& mountPo
               QStringLiteral("Size: ") + QString::number(qint64(std::nearbyint(total / 1048576.0))) + " MB");
     EXPECT_EQ(textOf(form, "Label19"), QStringLiteral("Drive ") + root + QStringLiteral(" has ") + mbGb(used)
                                            + QStringLiteral(" of ") + mbGb(total) + QStringLiteral(" Max used"));
-    auto* bar = part<QProgressBar>(form, "p1");
+    auto* bar = childOf<QProgressBar>(form, "p1");
     ASSERT_NE(bar, nullptr);
     EXPECT_EQ(bar->maximum(), mb(total).toInt());
     EXPECT_EQ(bar->value(), mb(used).toInt());
@@ -58,7 +58,7 @@ QPointer<Form4> configureStick(RealProgram& prog, LoopImage& img, const QString&
     if (!form || !RealProgram::chooseDrive(form, *root))
         return {};
     press(form, "Command3");
-    return part<QGroupBox>(form, "Frame2")->isVisible() ? form : nullptr;
+    return childOf<QGroupBox>(form, "Frame2")->isVisible() ? form : nullptr;
 }
 
 // The erase question of a format answered Yes, then the box that tells it is done.
@@ -108,19 +108,19 @@ TEST(Acceptance, DownloadOntoAStickThenUploadBackWithTheFolderRemembered)
     ASSERT_TRUE(form);
     EXPECT_FALSE(prog.window->isVisible());
     ASSERT_TRUE(RealProgram::chooseDrive(form, root));
-    EXPECT_EQ(textOf(form, "Label2"), QStringLiteral("Status: Ready on Drive ") + root);
+    EXPECT_EQ(textOf(form, "Label2"), texts::statusReadyOn(root));
     EXPECT_EQ(textOf(form, "Label3"), QStringLiteral("Drive Selected: KVE2E (") + root + QStringLiteral(")"));
-    EXPECT_EQ(part<QLineEdit>(form, "Text1")->text(), QStringLiteral("KVE2E"));
+    EXPECT_EQ(childOf<QLineEdit>(form, "Text1")->text(), QStringLiteral("KVE2E"));
     EXPECT_EQ(treeOf(img.mountPoint()), QStringList{}) << "the readiness probe is gone again";
 
     // Steps 4 and 5: a new folder on the stick, opened, then Next.
     press(form, "Command3");
     ASSERT_EQ(pageOf(form.data()), QStringLiteral("Frame2"));
     EXPECT_EQ(textOf(form, "Label8"), QStringLiteral("Destination: ") + root);
-    prog.dialogs.expectInput(kNewFolderPrompt, QStringLiteral("New Folder"), QStringLiteral("My Music"));
+    prog.dialogs.expectInput(texts::newFolderPrompt, texts::newFolderTitle, QStringLiteral("My Music"));
     press(form, "Command11");
     ASSERT_TRUE(QFileInfo(img.mountPoint() + QStringLiteral("/My Music")).isDir());
-    ASSERT_TRUE(openFolderIn(part<FolderList>(form, "Dir1"), root + QStringLiteral("My Music")));
+    ASSERT_TRUE(openFolderIn(childOf<FolderList>(form, "Dir1"), root + QStringLiteral("My Music")));
     EXPECT_EQ(textOf(form, "Label8"), QStringLiteral("Destination: ") + root + QStringLiteral("My Music"));
     press(form, "Command8");
     ASSERT_EQ(pageOf(form.data()), QStringLiteral("Frame3"));
@@ -146,15 +146,15 @@ TEST(Acceptance, DownloadOntoAStickThenUploadBackWithTheFolderRemembered)
     press(form, "Command23");
     ASSERT_TRUE(form);
     EXPECT_EQ(pageOf(form.data()), QStringLiteral("Frame7"));
-    EXPECT_EQ(textOf(form, "Label23"), QStringLiteral("File copy complete!"));
-    EXPECT_EQ(textOf(form, "Label22"), QStringLiteral("Overall progress: 100% Complete"));
+    EXPECT_EQ(textOf(form, "Label23"), texts::copyComplete);
+    EXPECT_EQ(textOf(form, "Label22"), texts::overallComplete);
     EXPECT_EQ(prog.copier.calls, 3);
     const QString onStick = img.mountPoint() + QStringLiteral("/My Music/");
     for (const Song& s : songs)
         EXPECT_TRUE(readWhole(onStick + QFileInfo(s.name).fileName()) == s.data) << s.name.toStdString();
     EXPECT_EQ(treeOf(onStick), (QStringList{"notes.txt", "one.mp3", "two.ogg"})) << "nothing else left behind";
     press(form, "Command9");
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    flushDeletes();
     EXPECT_TRUE(form.isNull());
     EXPECT_TRUE(prog.window->isVisible());
     EXPECT_EQ(treeOf(pc.path()), computerBefore) << "the sources are untouched";
@@ -186,12 +186,12 @@ TEST(Acceptance, DownloadOntoAStickThenUploadBackWithTheFolderRemembered)
     ASSERT_EQ(pageOf(up.data()), QStringLiteral("Frame4"));
     press(up, "Command23");
     ASSERT_TRUE(up);
-    EXPECT_EQ(textOf(up, "Label23"), QStringLiteral("File copy complete!"));
+    EXPECT_EQ(textOf(up, "Label23"), texts::copyComplete);
     for (const Song& s : songs)
         EXPECT_TRUE(readWhole(back.filePath(QFileInfo(s.name).fileName())) == s.data) << s.name.toStdString();
     EXPECT_EQ(treeOf(back.path()), (QStringList{"notes.txt", "one.mp3", "two.ogg"}));
     press(up, "Command10");
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    flushDeletes();
     EXPECT_TRUE(up.isNull());
     EXPECT_TRUE(prog.window->isVisible());
 
@@ -201,10 +201,10 @@ TEST(Acceptance, DownloadOntoAStickThenUploadBackWithTheFolderRemembered)
     ASSERT_TRUE(RealProgram::chooseDrive(up, root));
     press(up, "Command3");
     EXPECT_EQ(textOf(up, "Label6"), QStringLiteral("Destination: ") + remembered);
-    prog.dialogs.expectMessage(QStringLiteral("Exit Upload Wizard?"), QStringLiteral("Exit?"), Icon::Question,
+    prog.dialogs.expectMessage(texts::exitUpload, texts::exitTitle, Icon::Question,
                                Buttons::YesNo, Answer::Yes);
     up->close();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    flushDeletes();
     EXPECT_TRUE(up.isNull());
     EXPECT_TRUE(prog.window->isVisible());
     prog.dialogs.verifyAllUsed();
@@ -218,14 +218,14 @@ TEST(Acceptance, ConfigureShowsTheStickRenamesAndFormatsIt)
     QString root;
     QPointer<Form4> form = configureStick(prog, img, QStringLiteral("kv-e2e-conf"), &root);
     ASSERT_TRUE(form);
-    auto configShown = [&] { return part<QGroupBox>(form, "Frame2")->isVisible(); };
+    auto configShown = [&] { return childOf<QGroupBox>(form, "Frame2")->isVisible(); };
     expectDriveDetails(form, root, img.mountPoint(), QStringLiteral("KVCONF"));
-    EXPECT_GE(part<QProgressBar>(form, "p1")->value(), 5) << "the 5 MB file counts as used";
+    EXPECT_GE(childOf<QProgressBar>(form, "p1")->value(), 5) << "the 5 MB file counts as used";
 
     // Rename: back to the Get Drive page, a new name in the name box, Next.
     press(form, "Command9");
     ASSERT_FALSE(configShown());
-    part<QLineEdit>(form, "Text1")->setText(QStringLiteral("Road Trip"));
+    childOf<QLineEdit>(form, "Text1")->setText(QStringLiteral("Road Trip"));
     prog.dialogs.expectMessage(QStringLiteral("Change Drive name to Road Trip?"),
                                QStringLiteral("Change Name on Drive ") + root, Icon::None, Buttons::YesNo, Answer::Yes);
     press(form, "Command3");
@@ -307,7 +307,7 @@ TEST(Acceptance, AFormatLeavesTheWindowRunning)
     EXPECT_LT(longestGap, 1000) << "the window's events ran during the format (" << ticks << " ticks in "
                                 << took.elapsed() << " ms)";
     EXPECT_EQ(probeValue(img.device(), "LABEL"), QStringLiteral("SLOW"));
-    ASSERT_TRUE(part<QGroupBox>(form, "Frame2")->isVisible());
+    ASSERT_TRUE(childOf<QGroupBox>(form, "Frame2")->isVisible());
     expectDriveDetails(form, root, img.mountPoint(), QStringLiteral("SLOW"));
     prog.dialogs.verifyAllUsed();
 }
@@ -322,7 +322,7 @@ TEST(Acceptance, AStickPluggedInWhileTheDownloadWizardIsOpenIsListedAndTestedWit
     ASSERT_TRUE(prog.start());
     QPointer<Form1> form = prog.openFromMenu<Form1>("TransPicBox1", QStringLiteral("Form1"));
     ASSERT_TRUE(form);
-    auto* im = part<QComboBox>(form, "IM");
+    auto* im = childOf<QComboBox>(form, "IM");
     const int before = im->count();
     auto* watch = form->findChild<QTimer*>(QStringLiteral("Timer1"));
     ASSERT_TRUE(watch);
@@ -340,13 +340,13 @@ TEST(Acceptance, AStickPluggedInWhileTheDownloadWizardIsOpenIsListedAndTestedWit
     // The first entry is selected and tested; with no other stick that is this one.
     if (before == 0) {
         EXPECT_EQ(im->currentText(), root);
-        EXPECT_EQ(textOf(form, "Label2"), QStringLiteral("Status: Ready on Drive ") + root);
+        EXPECT_EQ(textOf(form, "Label2"), texts::statusReadyOn(root));
         EXPECT_EQ(textOf(form, "Label3"), QStringLiteral("Drive Selected: KVPLUG (") + root + QStringLiteral(")"));
-        EXPECT_TRUE(part(form, "Frame0")->isHidden());
+        EXPECT_TRUE(childOf(form, "Frame0")->isHidden());
     }
     EXPECT_EQ(treeOf(img.mountPoint()), QStringList{}) << "the readiness probe is gone again";
 
-    prog.dialogs.expectMessage(QStringLiteral("Exit Download Wizard?"), QStringLiteral("Exit?"),
+    prog.dialogs.expectMessage(texts::exitDownload, texts::exitTitle,
                                Dialogs::Icon::Question, Dialogs::Buttons::YesNo, Dialogs::Answer::Yes);
     press(form, "Command4");
     (void)QTest::qWaitFor([&] { return form.isNull(); }, 3000);

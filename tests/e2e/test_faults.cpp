@@ -1,6 +1,7 @@
 // A download that meets a fault half-way, on sticks this test makes and removes.
 #include "download/form1_ui.h"
 #include "e2efixture.h"
+#include "support/texts.h"
 #include "transfer/reviewpage_ui.h"
 
 #include <QProgressBar>
@@ -49,15 +50,15 @@ void expectRunEnded(Form1* form, int notCopied)
     ASSERT_TRUE(form);
     EXPECT_EQ(pageOf(form), QStringLiteral("Frame7"));
     if (notCopied == 0) {
-        EXPECT_EQ(textOf(form, "Label23"), QStringLiteral("File copy complete!"));
-        EXPECT_EQ(textOf(form, "Label22"), QStringLiteral("Overall progress: 100% Complete"));
+        EXPECT_EQ(textOf(form, "Label23"), texts::copyComplete);
+        EXPECT_EQ(textOf(form, "Label22"), texts::overallComplete);
     } else {
         EXPECT_EQ(textOf(form, "Label23"), notCopied == 1 ? QStringLiteral("1 of 3 files was not copied.")
                                                           : QStringLiteral("2 of 3 files were not copied."));
         EXPECT_EQ(textOf(form, "Label22"), notCopied == 1 ? QStringLiteral("Overall progress: 2 of 3 files copied")
                                                           : QStringLiteral("Overall progress: 1 of 3 files copied"));
     }
-    EXPECT_TRUE(part<QPushButton>(form, "Command9")->isEnabled());
+    EXPECT_TRUE(childOf<QPushButton>(form, "Command9")->isEnabled());
 }
 
 }  // namespace
@@ -99,10 +100,10 @@ TEST(Faults, StickPulledDuringACopy)
     EXPECT_EQ(prog.copier.results[1].reason, QStringLiteral("The drive was removed."));
 
     // The watch takes the wizard back to the Get Drive page once the run is over.
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !part<QWidget>(form, "Frame4")->isVisible(); }, 3000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !childOf<QWidget>(form, "Frame4")->isVisible(); }, 3000));
     press(form, "Command5");
     EXPECT_EQ(pageOf(form.data()), QStringLiteral("Frame1"));
-    EXPECT_NE(textOf(form, "Label2"), QStringLiteral("Status: Ready on Drive ") + root);
+    EXPECT_NE(textOf(form, "Label2"), texts::statusReadyOn(root));
 
     EXPECT_EQ(treeOf(mountPoint), QStringList{}) << "nothing written where the stick was mounted";
     src.expectUntouched();
@@ -276,12 +277,12 @@ TEST(Faults, SmallFilesOnLargeClustersAreFoundNotToFitBeforeCopying)
     // 700 clusters of data, and one for the 700 names' 2,100 folder entries.
     EXPECT_EQ(textOf(form, "Label10"), QStringLiteral("Drive Space Required: 88 MB"));
     EXPECT_EQ(textOf(form, "Label13"), QStringLiteral("Avaliable Space: 62 MB"));
-    auto* review = part<ReviewPage>(form, "Frame4");
+    auto* review = childOf<ReviewPage>(form, "Frame4");
     ASSERT_TRUE(review);
     EXPECT_EQ(review->fitColour(), ReviewPage::kRed);
 
-    prog.dialogs.expectMessage(QStringLiteral("You do not have enough disk space! Please check files!"),
-                               QStringLiteral("Copy Error!"), Icon::Critical, Buttons::Ok, Answer::Ok);
+    prog.dialogs.expectMessage(texts::notEnoughSpace,
+                               texts::copyErrorTitle, Icon::Critical, Buttons::Ok, Answer::Ok);
     press(form, "Command23");
     EXPECT_EQ(pageOf(form.data()), QStringLiteral("Frame4"));
     EXPECT_EQ(prog.copier.calls, 0) << "nothing was copied";
@@ -332,19 +333,19 @@ TEST(Faults, AfterAStickIsPulledTheCopyingPageOffersNothingThatNeedsIt)
     EXPECT_EQ(textOf(form, "Label23"), QStringLiteral("12 of 12 files were not copied."));
     EXPECT_EQ(textOf(form, "Label22"), QStringLiteral("Overall progress: 0 of 12 files copied"));
     EXPECT_EQ(textOf(form, "Label21"), QStringLiteral("Current File: 0% Complete"));
-    auto* overall = part<QProgressBar>(form, "p2");
-    auto* current = part<QProgressBar>(form, "p3");
+    auto* overall = childOf<QProgressBar>(form, "p2");
+    auto* current = childOf<QProgressBar>(form, "p3");
     ASSERT_TRUE(overall && current);
     EXPECT_EQ(overall->value(), 0);
     EXPECT_EQ(overall->maximum(), 12);
     EXPECT_EQ(current->value(), 0);
-    auto* openFolder = part<QPushButton>(form, "Command20");
-    auto* eject = part<QPushButton>(form, "cmdEject");
+    auto* openFolder = childOf<QPushButton>(form, "Command20");
+    auto* eject = childOf<QPushButton>(form, "cmdEject");
     ASSERT_TRUE(openFolder && eject);
     EXPECT_TRUE(QTest::qWaitFor([&] { return !openFolder->isEnabled(); }, 2000)) << "Open folder needs the drive";
     EXPECT_FALSE(eject->isEnabled());
-    EXPECT_TRUE(part<QPushButton>(form, "Command9")->isEnabled()) << "Finish needs no drive";
-    EXPECT_TRUE(part<QPushButton>(form, "Command5")->isEnabled()) << "nor does Recopy, which goes back to the review";
+    EXPECT_TRUE(childOf<QPushButton>(form, "Command9")->isEnabled()) << "Finish needs no drive";
+    EXPECT_TRUE(childOf<QPushButton>(form, "Command5")->isEnabled()) << "nor does Recopy, which goes back to the review";
 
     // Plugged in again: at the same letter, the folder and the drive are there to act on.
     ASSERT_TRUE(img.mount(QStringLiteral("kv-e2e-gone-again")));

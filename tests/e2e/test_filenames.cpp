@@ -2,6 +2,7 @@
 #include "app/showntext.h"
 #include "download/form1_ui.h"
 #include "e2efixture.h"
+#include "support/texts.h"
 
 namespace {
 
@@ -73,7 +74,7 @@ void copyAwkwardNames(LoopImage::Kind kind, const char* label, bool exfat)
     }
     press(form, "Command23");
     ASSERT_TRUE(form);
-    EXPECT_EQ(textOf(form, "Label23"), QStringLiteral("File copy complete!"));
+    EXPECT_EQ(textOf(form, "Label23"), texts::copyComplete);
 
     expectedOnStick << QStringLiteral("Music");
     expectedOnStick.sort();

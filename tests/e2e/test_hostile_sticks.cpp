@@ -2,6 +2,7 @@
 // it, names and labels that would pass for others. Nothing planted here may lead a
 // byte outside the chosen destination or show one name as another.
 #include "download/form1_ui.h"
+#include "support/texts.h"
 #include "upload/form3_ui.h"
 #include "e2efixture.h"
 #include "support/listrows.h"
@@ -81,7 +82,7 @@ TEST(HostileSticks, TheDownloadDestinationNeverLeavesTheStick)
     ASSERT_EQ(pageOf(form.data()), QStringLiteral("Frame2"));
 
     // Neither the link nor the mounted folder is offered; the reordering name shows its control.
-    auto* dir1 = part<FolderList>(form, "Dir1");
+    auto* dir1 = childOf<FolderList>(form, "Dir1");
     ASSERT_TRUE(dir1);
     EXPECT_EQ(rowsOf(dir1), (QStringList{root, QStringLiteral("lost+found"), QStringLiteral("Mix<U+202E>3pm"),
                                          QStringLiteral("Music")}));
@@ -91,7 +92,7 @@ TEST(HostileSticks, TheDownloadDestinationNeverLeavesTheStick)
     EXPECT_EQ(textOf(form, "Label8"), QStringLiteral("Destination: ") + root + QStringLiteral("Mix<U+202E>3pm"));
 
     // A folder the list would hide cannot be made either: it would never show.
-    prog.dialogs.expectInput(QStringLiteral("Enter the name for the New Folder"), QStringLiteral("New Folder"),
+    prog.dialogs.expectInput(texts::newFolderPrompt, texts::newFolderTitle,
                              QStringLiteral(".cache"));
     prog.dialogs.expectMessage(
         QStringLiteral("The name \".cache\" cannot be used! A folder name cannot start with a dot."),
@@ -108,7 +109,7 @@ TEST(HostileSticks, TheDownloadDestinationNeverLeavesTheStick)
     const QString offDrive = QStringLiteral("The folder ") + root
                              + QStringLiteral("Music is not on the drive: it leads to another place through a link "
                                               "or another drive. Please choose another folder.");
-    prog.dialogs.expectInput(QStringLiteral("Enter the name for the New Folder"), QStringLiteral("New Folder"),
+    prog.dialogs.expectInput(texts::newFolderPrompt, texts::newFolderTitle,
                              QStringLiteral("Songs"));
     prog.dialogs.expectMessage(offDrive, QStringLiteral("New Folder - Error!"), Icon::Critical, Buttons::Ok, Answer::Ok);
     press(form, "Command11");
@@ -169,7 +170,7 @@ TEST(HostileSticks, ALinkAtTheDestinationNameIsReplacedByTheCopy)
     ASSERT_TRUE(form);
     press(form, "Command23");
     ASSERT_TRUE(form);
-    EXPECT_EQ(textOf(form, "Label23"), QStringLiteral("File copy complete!"));
+    EXPECT_EQ(textOf(form, "Label23"), texts::copyComplete);
     for (int i = 0; i < 2; ++i) {
         SCOPED_TRACE(cases[i].name);
         const QString onStick = music + QLatin1Char('/') + QLatin1String(cases[i].name);
@@ -205,7 +206,7 @@ TEST(HostileSticks, UploadRefusesFilesThatLeadOffTheStick)
     ASSERT_EQ(root.size(), 3);
     QPointer<Form3> up = uploadToCopyList(prog, root, destination);
     ASSERT_TRUE(up);
-    auto* list = part<QListView>(up, "List1");
+    auto* list = childOf<QListView>(up, "List1");
 
     // Add from folder leaves the link out and names it.
     prog.dialogs.expectBrowseFolder(mp);
@@ -273,7 +274,7 @@ TEST(HostileSticks, NamesAndTheLabelShowAsThemselves)
     ASSERT_EQ(root.size(), 3);
     QPointer<Form3> up = uploadToCopyList(prog, root, pc.path());
     ASSERT_TRUE(up);
-    auto* label3 = part<QLabel>(up, "Label3");
+    auto* label3 = childOf<QLabel>(up, "Label3");
     ASSERT_TRUE(label3);
     EXPECT_EQ(label3->text(), QStringLiteral("Drive Selected: <h1>BIG</h1> (") + root + QLatin1Char(')'));
     EXPECT_EQ(label3->textFormat(), Qt::PlainText) << "the label is text, not markup";
@@ -287,14 +288,14 @@ TEST(HostileSticks, NamesAndTheLabelShowAsThemselves)
     QStringList shown;
     for (const Name& n : names)
         shown << root + n.listed;
-    EXPECT_EQ(rowsOf(part<QListView>(up, "List1")), shown) << "one row each, every control visible";
+    EXPECT_EQ(rowsOf(childOf<QListView>(up, "List1")), shown) << "one row each, every control visible";
     EXPECT_EQ(textOf(up, "Label20"), QStringLiteral("4 files - 12 KB"));
 
     press(up, "Command13");
     ASSERT_EQ(pageOf(up.data()), QStringLiteral("Frame4"));
     press(up, "Command23");
     ASSERT_TRUE(up);
-    EXPECT_EQ(textOf(up, "Label23"), QStringLiteral("File copy complete!"));
+    EXPECT_EQ(textOf(up, "Label23"), texts::copyComplete);
     for (int i = 0; i < names.size(); ++i)
         EXPECT_TRUE(readWhole(pc.filePath(QString::fromUtf8(names[i].onDisk))) == data[i])
             << "copied under its real name: " << names[i].onDisk.toStdString();
@@ -339,7 +340,7 @@ TEST(HostileSticks, FilesFromDrivesWithoutModesArriveAsPlainFiles)
         press(up, "Command13");
         press(up, "Command23");
         ASSERT_TRUE(up);
-        EXPECT_EQ(textOf(up, "Label23"), QStringLiteral("File copy complete!"));
+        EXPECT_EQ(textOf(up, "Label23"), texts::copyComplete);
         struct stat st {};
         ASSERT_EQ(::stat(QFile::encodeName(pc.filePath(QStringLiteral("track.mp3"))).constData(), &st), 0);
         EXPECT_EQ(st.st_mode & 07777, c.arrives);

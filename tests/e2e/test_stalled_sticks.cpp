@@ -4,6 +4,7 @@
 #include "download/form1_ui.h"
 #include "e2efixture.h"
 #include "support/listrows.h"
+#include "support/texts.h"
 #include "upload/form3_ui.h"
 
 #include <QElapsedTimer>
@@ -13,7 +14,6 @@
 
 namespace {
 
-const QString kNotReady = QStringLiteral("Status: Drive not ready");
 
 // Ticks of a timer of the window's thread: they come only while that thread's events run.
 class Pulse {
@@ -73,7 +73,7 @@ TEST(StalledSticks, TheGetDrivePageTakesTheOtherStickAndTellsTheStalledOneNotRea
     ASSERT_TRUE(prog.start());
     QPointer<Form1> form = prog.openFromMenu<Form1>("TransPicBox1", QStringLiteral("Form1"));
     ASSERT_TRUE(form);
-    auto* im = part<QComboBox>(form, "IM");
+    auto* im = childOf<QComboBox>(form, "IM");
     ASSERT_NE(im->findText(good), -1);
     ASSERT_NE(im->findText(stalled), -1);
     ASSERT_NE(im->currentText(), stalled) << "the later stick is not the one tested first";
@@ -84,10 +84,10 @@ TEST(StalledSticks, TheGetDrivePageTakesTheOtherStickAndTellsTheStalledOneNotRea
     ASSERT_TRUE(RealProgram::chooseDrive(form, stalled));
     pulse.stop();
     expectWindowRanWhileWaiting(pulse);
-    EXPECT_EQ(textOf(form, "Label2"), kNotReady);
+    EXPECT_EQ(textOf(form, "Label2"), texts::statusDriveNotReady);
     EXPECT_EQ(textOf(form, "Label3"), QStringLiteral("Drive Selected: ") + stalled);
-    EXPECT_FALSE(part<QLineEdit>(form, "Text1")->isEnabled());
-    EXPECT_EQ(prog.fakes.cursor.current, int(Cursor::Default));
+    EXPECT_FALSE(childOf<QLineEdit>(form, "Text1")->isEnabled());
+    EXPECT_EQ(prog.fakes.cursor.current, Cursor::Default);
 
     // The device watch goes on ticking beside the stalled stick: it never asks a drive.
     auto* watch = form->findChild<QTimer*>(QStringLiteral("Timer1"));
@@ -98,7 +98,7 @@ TEST(StalledSticks, TheGetDrivePageTakesTheOtherStickAndTellsTheStalledOneNotRea
 
     // The other stick is listed, taken and passes its readiness test.
     ASSERT_TRUE(RealProgram::chooseDrive(form, good));
-    EXPECT_EQ(textOf(form, "Label2"), QStringLiteral("Status: Ready on Drive ") + good);
+    EXPECT_EQ(textOf(form, "Label2"), texts::statusReadyOn(good));
     EXPECT_EQ(textOf(form, "Label3"), QStringLiteral("Drive Selected: KVGOOD (") + good + QStringLiteral(")"));
     press(form, "Command3");
     EXPECT_EQ(pageOf(form.data()), QStringLiteral("Frame2"));
@@ -111,10 +111,10 @@ TEST(StalledSticks, TheGetDrivePageTakesTheOtherStickAndTellsTheStalledOneNotRea
     again.start();
     ASSERT_TRUE(RealProgram::chooseDrive(form, stalled));
     EXPECT_LT(again.elapsed(), 1000);
-    EXPECT_EQ(textOf(form, "Label2"), kNotReady);
+    EXPECT_EQ(textOf(form, "Label2"), texts::statusDriveNotReady);
 
     stall.resume();
-    prog.dialogs.expectMessage(QStringLiteral("Exit Download Wizard?"), QStringLiteral("Exit?"), Icon::Question,
+    prog.dialogs.expectMessage(texts::exitDownload, texts::exitTitle, Icon::Question,
                                Buttons::YesNo, Answer::Yes);
     press(form, "Command4");
     (void)QTest::qWaitFor([&] { return form.isNull(); }, 3000);
@@ -134,8 +134,8 @@ TEST(StalledSticks, ConfigureDeviceTellsAStickThatStallsUnreadableAndStaysUsable
     ASSERT_TRUE(prog.start());
     QPointer<Form4> form = prog.openFromMenu<Form4>("TransPicBox3", QStringLiteral("Form4"));
     ASSERT_TRUE(form && RealProgram::chooseDrive(form, root));
-    ASSERT_EQ(textOf(form, "Label2"), QStringLiteral("Status: Ready on Drive ") + root);
-    auto* configuration = part<QGroupBox>(form, "Frame2");
+    ASSERT_EQ(textOf(form, "Label2"), texts::statusReadyOn(root));
+    auto* configuration = childOf<QGroupBox>(form, "Frame2");
 
     // The stick stops answering after it was found ready: Next asks it again.
     StalledStick stall(img);
@@ -150,22 +150,22 @@ TEST(StalledSticks, ConfigureDeviceTellsAStickThatStallsUnreadableAndStaysUsable
     pulse.stop();
     expectWindowRanWhileWaiting(pulse);
     EXPECT_FALSE(configuration->isVisible()) << "no page half filled from a silent drive";
-    EXPECT_EQ(textOf(form, "Label2"), kNotReady);
+    EXPECT_EQ(textOf(form, "Label2"), texts::statusDriveNotReady);
     EXPECT_EQ(textOf(form, "Label3"), QStringLiteral("Drive Selected: ") + root);
     EXPECT_TRUE(prog.fakes.cursor.history.contains(Cursor::Hourglass)) << "the long wait showed the busy pointer";
-    EXPECT_EQ(prog.fakes.cursor.current, int(Cursor::Default));
+    EXPECT_EQ(prog.fakes.cursor.current, Cursor::Default);
 
     // The window answers: Next says the drive is not ready, Refresh lists it again.
-    prog.dialogs.expectMessage(QStringLiteral("Please check drive disk space or connection!"), QStringLiteral("Error"),
+    prog.dialogs.expectMessage(texts::driveNotReady, QStringLiteral("Error"),
                                Icon::Exclamation, Buttons::Ok, Answer::Ok);
     QElapsedTimer told;
     told.start();
     press(form, "Command3");
     press(form, "Command1");
     EXPECT_LT(told.elapsed(), 1000) << "a drive that still owes an answer is not waited for again";
-    EXPECT_NE(part<QComboBox>(form, "IM")->findText(root), -1);
+    EXPECT_NE(childOf<QComboBox>(form, "IM")->findText(root), -1);
     ASSERT_TRUE(RealProgram::chooseDrive(form, root));
-    EXPECT_EQ(textOf(form, "Label2"), kNotReady);
+    EXPECT_EQ(textOf(form, "Label2"), texts::statusDriveNotReady);
 
     // Once the stick answers again it is ready, and configured as ever.
     stall.resume();
@@ -173,7 +173,7 @@ TEST(StalledSticks, ConfigureDeviceTellsAStickThatStallsUnreadableAndStaysUsable
         [&] {
             press(form, "Command1");
             RealProgram::chooseDrive(form, root);
-            return textOf(form, "Label2") == QStringLiteral("Status: Ready on Drive ") + root;
+            return textOf(form, "Label2") == texts::statusReadyOn(root);
         },
         10000));
     press(form, "Command3");
@@ -211,7 +211,7 @@ TEST(StalledSticks, TheUploadListAddsNothingFromAStalledStickAndTheWindowRuns)
     press(up, "Command5");
     press(up, "Command7");
     ASSERT_EQ(pageOf(up.data()), QStringLiteral("Frame3"));
-    auto* list = part<QListView>(up, "List1");
+    auto* list = childOf<QListView>(up, "List1");
 
     StalledStick stall(img);
     ASSERT_TRUE(stall.stalled());
@@ -245,10 +245,10 @@ TEST(StalledSticks, TheUploadListAddsNothingFromAStalledStickAndTheWindowRuns)
     press(up, "Command19");
     EXPECT_EQ(rowCount(list), 3);
 
-    prog.dialogs.expectMessage(QStringLiteral("Exit Upload Wizard?"), QStringLiteral("Exit?"), Icon::Question,
+    prog.dialogs.expectMessage(texts::exitUpload, texts::exitTitle, Icon::Question,
                                Buttons::YesNo, Answer::Yes);
     press(up, "Command15");
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    flushDeletes();
     EXPECT_TRUE(up.isNull());
     prog.dialogs.verifyAllUsed();
 }
@@ -267,7 +267,7 @@ TEST(SlowSticks, RenamingAStickThatStillHoldsUnwrittenDataLetsTheWindowRun)
     ASSERT_TRUE(prog.start());
     QPointer<Form4> form = prog.openFromMenu<Form4>("TransPicBox3", QStringLiteral("Form4"));
     ASSERT_TRUE(form && RealProgram::chooseDrive(form, root));
-    ASSERT_EQ(textOf(form, "Label2"), QStringLiteral("Status: Ready on Drive ") + root);
+    ASSERT_EQ(textOf(form, "Label2"), texts::statusReadyOn(root));
 
     // Slowed before the write, so that however early the kernel starts writing it out,
     // the 4 MB take about four seconds to reach the stick.
@@ -275,7 +275,7 @@ TEST(SlowSticks, RenamingAStickThatStillHoldsUnwrittenDataLetsTheWindowRun)
     ASSERT_TRUE(slow.slowed());
     ASSERT_TRUE(writeWhole(img.mountPoint() + QStringLiteral("/song.mp3"), randomBytes(4 << 20)));
 
-    part<QLineEdit>(form, "Text1")->setText(QStringLiteral("Road Trip"));
+    childOf<QLineEdit>(form, "Text1")->setText(QStringLiteral("Road Trip"));
     prog.dialogs.expectMessage(QStringLiteral("Change Drive name to Road Trip?"),
                                QStringLiteral("Change Name on Drive ") + root, Icon::None, Buttons::YesNo, Answer::Yes);
     Pulse pulse;
@@ -289,7 +289,7 @@ TEST(SlowSticks, RenamingAStickThatStillHoldsUnwrittenDataLetsTheWindowRun)
     EXPECT_EQ(probeValue(img.device(), "LABEL"), QStringLiteral("Road Trip"));
     EXPECT_EQ(prog.volumes->toLetter(img.mountPoint()), root) << "mounted again under its letter";
     EXPECT_EQ(textOf(form, "Label3"), QStringLiteral("Drive Selected: Road Trip (") + root + QStringLiteral(")"));
-    EXPECT_EQ(textOf(form, "Label2"), QStringLiteral("Status: Ready on Drive ") + root);
+    EXPECT_EQ(textOf(form, "Label2"), texts::statusReadyOn(root));
     EXPECT_EQ(readWhole(img.mountPoint() + QStringLiteral("/song.mp3")).size(), 4 << 20);
     prog.dialogs.verifyAllUsed();
 }

@@ -2,14 +2,13 @@
 // (as a stick stalls for seconds) and continued, or killed (as it is pulled).
 #include "download/form1_ui.h"
 #include "e2efixture.h"
+#include "support/texts.h"
 
 #include <QTimer>
 #include <optional>
 
 namespace {
 
-const QString kStopQuestion = QStringLiteral(
-    "Stop copy process? If you click yes, file copy process will stop after this file has finished copying.");
 
 // Two files: the second is big enough to be caught mid-copy.
 struct Sources {
@@ -97,7 +96,7 @@ TEST(Stalls, BackAndExitDuringAStallDoNotWaitForTheDrive)
             stall.emplace(img);
             ASSERT_TRUE(stall->stalled());
             whenStalled(form, [&] {
-                prog.dialogs.expectMessage(kStopQuestion, QStringLiteral("Back?"), Icon::Question, Buttons::YesNo,
+                prog.dialogs.expectMessage(texts::stopQuestion, texts::stopTitle, Icon::Question, Buttons::YesNo,
                                            Answer::Yes);
                 press(form, way);
                 answeredWhileStopped = stall->stalled();
@@ -108,7 +107,7 @@ TEST(Stalls, BackAndExitDuringAStallDoNotWaitForTheDrive)
         EXPECT_TRUE(stall && stall->stalled()) << "the run ended while the stick still did not answer";
         if (back) {
             EXPECT_EQ(pageOf(form.data()), QStringLiteral("Frame4"));
-            EXPECT_FALSE(part<QLabel>(form, "lblStalled")->isVisible());
+            EXPECT_FALSE(childOf<QLabel>(form, "lblStalled")->isVisible());
         } else {
             EXPECT_NE(RealProgram::topLevel(QStringLiteral("frmSplash1")), nullptr) << "the main window is back";
             EXPECT_TRUE(QTest::qWaitFor([&] { return form.isNull(); }, 3000)) << "the wizard closed";
@@ -159,8 +158,8 @@ TEST(Stalls, AStickPulledDuringAStallEndsTheRunWithTheReport)
     ASSERT_TRUE(pulled);
     EXPECT_EQ(pageOf(form.data()), QStringLiteral("Frame7"));
     EXPECT_EQ(textOf(form, "Label23"), QStringLiteral("1 of 2 files was not copied."));
-    EXPECT_FALSE(part<QLabel>(form, "lblStalled")->isVisible());
-    EXPECT_TRUE(part<QPushButton>(form, "Command9")->isEnabled());
+    EXPECT_FALSE(childOf<QLabel>(form, "lblStalled")->isVisible());
+    EXPECT_TRUE(childOf<QPushButton>(form, "Command9")->isEnabled());
     QDir().rmdir(mountPoint);
     prog.dialogs.verifyAllUsed();
 }

@@ -1,6 +1,7 @@
 // The file copier on real file systems, on loop devices this test makes and removes.
 #include "platform/linux/copier/filecopier_linux.h"
 #include "platform/linux/copier/filecopier_linux_fs.h"
+#include "support/files.h"
 
 #include <QDir>
 #include <QFile>
@@ -135,12 +136,6 @@ protected:
         return path;
     }
 
-    static QByteArray contents(const QString& path)
-    {
-        QFile f(path);
-        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
-    }
-
     static QStringList entries(const QString& folder)
     {
         QStringList names = QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
@@ -166,13 +161,13 @@ TEST_F(CopyVolumesTest, FullExt4DriveReportsItAndKeepsTheOldFile)
     const QString small = source(QStringLiteral("small.mp3"), 100 << 10);
     ASSERT_TRUE(copier.copyFile(small, target, {}).ok);
     ASSERT_TRUE(copier.finishPending().isEmpty());
-    ASSERT_TRUE(contents(target) == contents(small));
+    ASSERT_TRUE(readWhole(target) == readWhole(small));
 
     const FileCopier::Result r = copier.copyFile(source(QStringLiteral("big.mp3"), 16 << 20), target, {});
     EXPECT_FALSE(r.ok);
     EXPECT_EQ(r.error, ENOSPC);
     EXPECT_EQ(r.reason, QStringLiteral("The drive is full."));
-    EXPECT_TRUE(contents(target) == contents(small));
+    EXPECT_TRUE(readWhole(target) == readWhole(small));
     EXPECT_EQ(entries(volume->folder()), (QStringList{QStringLiteral("lost+found"), QStringLiteral("song.mp3")}));
 }
 
@@ -249,7 +244,7 @@ TEST_F(CopyVolumesTest, ACopyToldAsDoneIsAtItsNameWithinAboutASecondOnASlowStick
             const Clock::time_point seen{Clock::duration(seenAt[i].load())};
             const double lead = std::chrono::duration<double>(seen - doneAt[i]).count();
             EXPECT_LT(lead, kMostLeadS) << "file " << i << " was at its name " << lead << " s after its done report";
-            EXPECT_TRUE(contents(QFile::decodeName(names[i])) == contents(song));
+            EXPECT_TRUE(readWhole(QFile::decodeName(names[i])) == readWhole(song));
         }
     }
 }
@@ -288,7 +283,7 @@ TEST_F(CopyVolumesTest, ExfatThroughFuseCopiesAndRefusesFatNames)
         const FileCopier::Result r = copier.copyFile(song, target, {});
         ASSERT_TRUE(r.ok) << r.reason.toStdString();
         EXPECT_TRUE(copier.finishPending().isEmpty());
-        EXPECT_TRUE(contents(target) == contents(song));
+        EXPECT_TRUE(readWhole(target) == readWhole(song));
     }
 
     const FileCopier::Result bad = copier.copyFile(song, volume.folder() + QStringLiteral("/what?.mp3"), {});
@@ -301,7 +296,7 @@ TEST_F(CopyVolumesTest, ExfatThroughFuseCopiesAndRefusesFatNames)
     EXPECT_FALSE(full.ok);
     EXPECT_EQ(full.error, ENOSPC);
     EXPECT_EQ(full.reason, QStringLiteral("The drive is full."));
-    EXPECT_TRUE(contents(target) == contents(song));
+    EXPECT_TRUE(readWhole(target) == readWhole(song));
     EXPECT_EQ(entries(volume.folder()), QStringList{QStringLiteral("song.mp3")});
 }
 

@@ -132,7 +132,7 @@ Outcome copyFiles(LinuxVolumes& volumes, const QStringList& sources, const QStri
     volumes.refresh();
     LinuxFileCopier copier;
     HeadlessRun h(copier, volumes, sources, volumes.toLetter(folder));
-    HeadlessRunView& page = h.view;
+    RecordingView& page = h.view;
     WizardFlags& flags = h.flags;
     CopyRun& run = h.run;
 

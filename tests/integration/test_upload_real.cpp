@@ -1,5 +1,5 @@
 // The upload wizard end to end on a real exFAT stick that this test makes and removes.
-#include "../devices/pagefixture.h"
+#include "support/pagefixture.h"
 #include "support/loopimage.h"
 #include "platform/linux/copier/filecopier_linux.h"
 #include "platform/linux/volumes/linuxvolumes.h"
@@ -95,7 +95,7 @@ TEST(RealUpload, ThreeFilesFromTheStickLandWholeInARememberedFolder)
     click(form, "Command7");
     ASSERT_EQ(form->currentPage()->objectName(), QStringLiteral("Frame3"));
     const QString remembered = destLetter + QLatin1Char('\\');
-    EXPECT_EQ(contents(program.path() + QStringLiteral("/Data/Path.ini")), remembered.toUtf8() + "\r\n");
+    EXPECT_EQ(readWhole(program.path() + QStringLiteral("/Data/Path.ini")), remembered.toUtf8() + "\r\n");
 
     fp.dialogs.expectOpenFiles(sources);
     click(form, "Command16");
@@ -108,12 +108,12 @@ TEST(RealUpload, ThreeFilesFromTheStickLandWholeInARememberedFolder)
 
     for (const auto& f : files) {
         const QString copied = destination.path() + QLatin1Char('/') + QFileInfo(f.name).fileName();
-        EXPECT_EQ(contents(copied), f.data) << copied.toStdString();
+        EXPECT_EQ(readWhole(copied), f.data) << copied.toStdString();
     }
     EXPECT_EQ(filesIn(destination.path()).size(), 3) << "no probe or temporary file left behind";
 
     click(form, "Command10");
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    flushDeletes();
     EXPECT_TRUE(form.isNull());
 
     // The next upload starts from the folder confirmed last time.

@@ -1,5 +1,6 @@
 #pragma once
-#include "devices/pagefixture.h"
+#include "support/pagefixture.h"
+#include "support/texts.h"
 
 #include <QApplication>
 #include <QListWidget>
@@ -15,10 +16,6 @@ extern "C" size_t __sanitizer_get_current_allocated_bytes();
 #include <malloc.h>
 #endif
 
-using Icon = Dialogs::Icon;
-using Buttons = Dialogs::Buttons;
-using Answer = Dialogs::Answer;
-
 // Bytes the program holds on the heap now. Under ASan glibc's counters see nothing,
 // so ask the sanitizer's allocator instead.
 inline size_t heapInUse()
@@ -29,11 +26,6 @@ inline size_t heapInUse()
     const struct mallinfo2 m = mallinfo2();
     return m.uordblks + m.hblkhd;
 #endif
-}
-
-inline void flushDeletes()
-{
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
 // `count` files name0000.. in `folder`, each holding `bytesEach` bytes of its index.
@@ -70,21 +62,14 @@ protected:
     }
     void TearDown() override { fp.dialogs.verifyAllUsed(); }
 
-    template <typename T = QWidget>
-    static T* w(QWidget* window, const char* name)
-    {
-        T* found = window->findChild<T*>(QLatin1String(name));
-        EXPECT_NE(found, nullptr) << name;
-        return found;
-    }
     static void click(QWidget* window, const char* name)
     {
-        if (auto* b = w<QPushButton>(window, name))
+        if (auto* b = childOf<QPushButton>(window, name))
             b->click();
     }
     void expectExit(const QString& question)
     {
-        fp.dialogs.expectMessage(question, QStringLiteral("Exit?"), Icon::Question, Buttons::YesNo, Answer::Yes);
+        fp.dialogs.expectMessage(question, texts::exitTitle, Icon::Question, Buttons::YesNo, Answer::Yes);
     }
 
     DriveFolders dirs;

@@ -3,6 +3,7 @@
 #include "download/form1_ui.h"
 #include "platform/linux/copier/filecopier_linux.h"
 #include "support/listrows.h"
+#include "support/texts.h"
 
 #include <QLabel>
 #include <QListView>
@@ -10,7 +11,6 @@
 
 namespace {
 
-const QString kExitQuestion = QStringLiteral("Exit Download Wizard?");
 
 class LoadCopyListTest : public LoadTest {
 protected:
@@ -31,8 +31,8 @@ protected:
         LoadTest::TearDown();
     }
     QString page() const { return form && form->currentPage() ? form->currentPage()->objectName() : QString(); }
-    QString text(const char* name) const { return w<QLabel>(form, name)->text(); }
-    QListView* list() const { return w<QListView>(form, "List1"); }
+    QString text(const char* name) const { return childOf<QLabel>(form, name)->text(); }
+    QListView* list() const { return childOf<QListView>(form, "List1"); }
     void addFromFolder(const QString& folder)
     {
         fp.dialogs.expectBrowseFolder(folder);
@@ -73,7 +73,7 @@ TEST_F(LoadCopyListTest, ThirtyThousandFilesFromOneFolderTwiceThenCleared)
                              Icon::Question, Buttons::YesNo, Answer::Yes);
     click(form, "Command18");
     EXPECT_EQ(rowCount(list()), 0);
-    EXPECT_EQ(text("Label20"), QStringLiteral("No files"));
+    EXPECT_EQ(text("Label20"), texts::noFiles);
     EXPECT_EQ(form->listTotalBytes(), 0);
 }
 
@@ -93,9 +93,9 @@ TEST_F(LoadCopyListTest, TwoThousandFilesCopiedByTheRealCopier)
     click(form, "Command23");
     ASSERT_TRUE(form);
     EXPECT_EQ(page(), QStringLiteral("Frame7"));
-    EXPECT_EQ(text("Label23"), QStringLiteral("File copy complete!"));
-    EXPECT_EQ(text("Label22"), QStringLiteral("Overall progress: 100% Complete"));
-    EXPECT_TRUE(w<QPushButton>(form, "Command9")->isEnabled());
+    EXPECT_EQ(text("Label23"), texts::copyComplete);
+    EXPECT_EQ(text("Label22"), texts::overallComplete);
+    EXPECT_TRUE(childOf<QPushButton>(form, "Command9")->isEnabled());
     EXPECT_EQ(currentRow(list()), 1999);
     EXPECT_TRUE(fp.dialogs.shownMessages.isEmpty()) << "no copy error";
 
@@ -103,7 +103,7 @@ TEST_F(LoadCopyListTest, TwoThousandFilesCopiedByTheRealCopier)
     ASSERT_EQ(copied, QDir(source).entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name));
     int differing = 0;
     for (const QString& n : copied)
-        differing += contents(stick + QLatin1Char('/') + n) != contents(source + QLatin1Char('/') + n);
+        differing += readWhole(stick + QLatin1Char('/') + n) != readWhole(source + QLatin1Char('/') + n);
     EXPECT_EQ(differing, 0);
 
     mainLink.calls.clear();

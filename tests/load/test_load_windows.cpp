@@ -2,6 +2,7 @@
 
 #include "configure/form4_ui.h"
 #include "download/form1_ui.h"
+#include "support/texts.h"
 #include "upload/form3_ui.h"
 
 #include <QPixmapCache>
@@ -82,7 +83,6 @@ protected:
 
 TEST_F(LoadWindowsTest, DownloadWizardOpenedAndLeftAHundredTimes)
 {
-    const QString q = QStringLiteral("Exit Download Wizard?");
     openAndClose(
         [this]() -> QWidget* {
             auto* f = new Form1(ctx);
@@ -90,13 +90,13 @@ TEST_F(LoadWindowsTest, DownloadWizardOpenedAndLeftAHundredTimes)
             return f;
         },
         {
-            {"Exit on the drive page", [&](QWidget* f) { expectExit(q); click(f, "Command4"); }},
-            {"close box", [&](QWidget* f) { expectExit(q); EXPECT_TRUE(f->close()); }},
+            {"Exit on the drive page", [&](QWidget* f) { expectExit(texts::exitDownload); click(f, "Command4"); }},
+            {"close box", [&](QWidget* f) { expectExit(texts::exitDownload); EXPECT_TRUE(f->close()); }},
             {"Exit on the copy list",
              [&](QWidget* f) {
                  click(f, "Command3");
                  click(f, "Command8");
-                 expectExit(q);
+                 expectExit(texts::exitDownload);
                  click(f, "Command15");
              }},
         });
@@ -104,7 +104,6 @@ TEST_F(LoadWindowsTest, DownloadWizardOpenedAndLeftAHundredTimes)
 
 TEST_F(LoadWindowsTest, UploadWizardOpenedAndLeftAHundredTimes)
 {
-    const QString q = QStringLiteral("Exit Upload Wizard?");
     openAndClose(
         [this]() -> QWidget* {
             auto* f = new Form3(ctx);
@@ -112,12 +111,12 @@ TEST_F(LoadWindowsTest, UploadWizardOpenedAndLeftAHundredTimes)
             return f;
         },
         {
-            {"Exit on the drive page", [&](QWidget* f) { expectExit(q); click(f, "Command4"); }},
-            {"close box", [&](QWidget* f) { expectExit(q); EXPECT_TRUE(f->close()); }},
+            {"Exit on the drive page", [&](QWidget* f) { expectExit(texts::exitUpload); click(f, "Command4"); }},
+            {"close box", [&](QWidget* f) { expectExit(texts::exitUpload); EXPECT_TRUE(f->close()); }},
             {"Exit on the destination page",
              [&](QWidget* f) {
                  click(f, "Command3");
-                 expectExit(q);
+                 expectExit(texts::exitUpload);
                  click(f, "Command8");
              }},
         });

@@ -1,16 +1,28 @@
 #pragma once
 #include "shell/frmsplash1_ui.h"
 #include "support/fakeplatform.h"
+#include "support/files.h"
 #include "support/gifmaker.h"
+#include "support/widgethelpers.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QPointer>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
 #include <memory>
+
+// One tick of a running timer of `parent`, as the event loop would deliver it.
+inline void tick(const QObject* parent, const char* name)
+{
+    QTimer* t = childOf<QTimer>(parent, name);
+    ASSERT_NE(t, nullptr) << name;
+    ASSERT_TRUE(t->isActive()) << name << " is not running";
+    QMetaObject::invokeMethod(t, "timeout");
+}
 
 // A program folder of the test's own with Config.ini (and optionally the intro
 // movie), a fake platform and the main window built on them.
@@ -43,18 +55,8 @@ struct ShellFixture {
             delete w.data();
     }
 
-    void writeConfig(const QByteArray& content) const
-    {
-        QFile f(dir.filePath(QStringLiteral("Config.ini")));
-        if (f.open(QIODevice::WriteOnly | QIODevice::Truncate))
-            f.write(content);
-    }
-
-    QByteArray config() const
-    {
-        QFile f(dir.filePath(QStringLiteral("Config.ini")));
-        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
-    }
+    void writeConfig(const QByteArray& content) const { writeWhole(dir.filePath(QStringLiteral("Config.ini")), content); }
+    QByteArray config() const { return readWhole(dir.filePath(QStringLiteral("Config.ini"))); }
 
     frmSplash1& create()
     {
@@ -77,19 +79,22 @@ struct ShellFixture {
     template <typename T = QWidget>
     T* child(const char* name) const
     {
-        T* w = window->findChild<T*>(QLatin1String(name));
-        EXPECT_NE(w, nullptr) << name;
-        return w;
+        return childOf<T>(window.get(), name);
     }
     QTimer* timer(const char* name) const { return child<QTimer>(name); }
 
-    // One tick of a running timer, as the event loop would deliver it.
-    void tick(const char* name) const
-    {
-        QTimer* t = timer(name);
-        ASSERT_TRUE(t->isActive()) << name << " is not running";
-        QMetaObject::invokeMethod(t, "timeout");
-    }
+    void tick(const char* name) const { ::tick(window.get(), name); }
 
     bool visible(const char* name) const { return child(name)->isVisibleTo(window.get()); }
+};
+
+// The main window of a program run before, shown on screen with its menu (the intro over).
+struct MenuShown : ShellFixture {
+    static inline const QByteArray notFirstRun{"1\r\n"};
+    MenuShown() : ShellFixture(&notFirstRun)
+    {
+        EXPECT_TRUE(start());
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+        window->EndIntro();
+    }
 };

@@ -11,15 +11,7 @@
 namespace {
 QLabel* label(Dialog* d)
 {
-    return d->findChild<QLabel*>(QStringLiteral("Label1"));
-}
-
-void tick(QObject* d, const char* name)
-{
-    QTimer* t = d->findChild<QTimer*>(QLatin1String(name));
-    ASSERT_NE(t, nullptr) << name;
-    ASSERT_TRUE(t->isActive()) << name;
-    QMetaObject::invokeMethod(t, "timeout");
+    return childOf<QLabel>(d, "Label1");
 }
 
 QWidget* topLevel(const char* name)
@@ -30,14 +22,7 @@ QWidget* topLevel(const char* name)
     return nullptr;
 }
 
-struct MenuScene : ShellFixture {
-    static inline const QByteArray one{"1\r\n"};
-    MenuScene() : ShellFixture(&one)
-    {
-        EXPECT_TRUE(start());
-        EXPECT_TRUE(QTest::qWaitForWindowExposed(window.get()));
-        window->EndIntro();
-    }
+struct MenuScene : MenuShown {
     void clickEntry(const char* name)
     {
         QWidget* entry = child(name);
@@ -65,9 +50,9 @@ TEST(PleaseWait, DesignLookAndPlace)
     EXPECT_EQ(d->geometry().center(), QGuiApplication::primaryScreen()->geometry().center());
     EXPECT_EQ(d->dotPhase, 1);
     EXPECT_TRUE(d->waitText.isEmpty());
-    EXPECT_TRUE(d->findChild<QTimer*>(QStringLiteral("Timer1"))->isActive());
+    EXPECT_TRUE(childOf<QTimer>(d, "Timer1")->isActive());
     for (const char* name : {"Timer2", "Timer3", "Timer4"}) {
-        QTimer* t = d->findChild<QTimer*>(QLatin1String(name));
+        QTimer* t = childOf<QTimer>(d, name);
         EXPECT_FALSE(t->isActive()) << name;
         EXPECT_EQ(t->interval(), 1000) << name;
     }
@@ -154,7 +139,7 @@ TEST(OpenWizard, MenuEntryHidesTheMainWindowAndOpensItsWizardOneTickLater)
         MenuScene s;
         s.clickEntry(c.entry);
         EXPECT_EQ(s.fake->music.stops, 1);
-        EXPECT_EQ(s.fake->cursor.history.value(0), int(Cursor::Hourglass));
+        EXPECT_EQ(s.fake->cursor.history.value(0), Cursor::Hourglass);
         EXPECT_FALSE(s.window->isVisible());
         Dialog* d = s.window->waitWindow().loaded();
         ASSERT_NE(d, nullptr);
@@ -162,7 +147,7 @@ TEST(OpenWizard, MenuEntryHidesTheMainWindowAndOpensItsWizardOneTickLater)
         EXPECT_EQ(d->waitText, QStringLiteral("Loading screen"));
         EXPECT_EQ(label(d)->text(), QStringLiteral("Initializing device - please wait"));
         for (const char* other : {"Timer2", "Timer3", "Timer4"})
-            EXPECT_EQ(d->findChild<QTimer*>(QLatin1String(other))->isActive(), qstrcmp(other, c.timer) == 0) << other;
+            EXPECT_EQ(childOf<QTimer>(d, other)->isActive(), qstrcmp(other, c.timer) == 0) << other;
         tick(d, "Timer1");
         EXPECT_EQ(label(d)->text(), QStringLiteral("Loading screen - please wait."));
         EXPECT_EQ(topLevel(c.wizard), nullptr);
@@ -173,7 +158,7 @@ TEST(OpenWizard, MenuEntryHidesTheMainWindowAndOpensItsWizardOneTickLater)
         EXPECT_TRUE(wizard->isVisible());
         // The opener fires once per menu choice.
         if (Dialog* still = s.window->waitWindow().loaded())
-            EXPECT_FALSE(still->findChild<QTimer*>(QLatin1String(c.timer))->isActive());
+            EXPECT_FALSE(childOf<QTimer>(still, c.timer)->isActive());
         s.fake->dialogs.verifyAllUsed();
     }
 }

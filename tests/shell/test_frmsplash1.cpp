@@ -13,10 +13,6 @@
 #include <QWindow>
 #include <unistd.h>
 
-using Icon = Dialogs::Icon;
-using Buttons = Dialogs::Buttons;
-using Answer = Dialogs::Answer;
-
 namespace {
 const QString kFailure = QStringLiteral("Program error - Please re-install Setup.exe!");
 const QString kAdvice = QStringLiteral("This program is best viewed in 800 x 600 screen resolution");
@@ -459,15 +455,8 @@ TEST(MainWindow, FirstRunHidesTheSkipLinkForTheWholeIntro)
 }
 
 namespace {
-struct HoverScene : ShellFixture {
-    static inline const QByteArray one{"1\r\n"};
-    HoverScene() : ShellFixture(&one)
-    {
-        EXPECT_TRUE(start());
-        EXPECT_TRUE(QTest::qWaitForWindowExposed(window.get()));
-        window->EndIntro();
-        // The hover timers are stopped by hand between moves so no real tick interferes.
-    }
+// The hover timers are stopped by hand between moves so no real tick interferes.
+struct HoverScene : MenuShown {
     void over(const char* name)
     {
         const QPoint p = name ? child(name)->geometry().center() : bare();

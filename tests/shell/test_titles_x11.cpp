@@ -6,7 +6,7 @@
 #include "platform/qt/qtdialogs.h"
 #include "shell/appidentity_ui.h"
 #include "shell/dialog_ui.h"
-#include "devices/pagefixture.h"
+#include "support/pagefixture.h"
 #include "upload/form3_ui.h"
 
 #include <QApplication>

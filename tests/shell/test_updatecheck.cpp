@@ -3,6 +3,7 @@
 #include "platform/network_http.h"
 #include "shell/updatecheck.h"
 #include "support/fakeplatform.h"
+#include "support/files.h"
 
 #include <QCloseEvent>
 #include <QElapsedTimer>
@@ -15,10 +16,6 @@
 #include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
-
-using Icon = Dialogs::Icon;
-using Buttons = Dialogs::Buttons;
-using Answer = Dialogs::Answer;
 
 namespace {
 
@@ -141,17 +138,8 @@ protected:
 
     void pointAt(const QString& url) { qputenv("KORVANE_UPDATE_URL", url.toUtf8()); }
     QString localPath() const { return dir.path() + QStringLiteral("/Update.ini"); }
-    void writeLocal(const QByteArray& b)
-    {
-        QFile f(localPath());
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(b);
-    }
-    QByteArray readLocal() const
-    {
-        QFile f(localPath());
-        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
-    }
+    void writeLocal(const QByteArray& b) { writeWhole(localPath(), b); }
+    QByteArray readLocal() const { return readWhole(localPath()); }
 
     // Runs the check expecting `outcome`; for a new version, `published` is the
     // version the box must name.
@@ -177,7 +165,7 @@ protected:
         }
         checkForUpdate(ctx, &owner);
         fake->dialogs.verifyAllUsed();
-        EXPECT_EQ(fake->cursor.history, (QList<int>{Cursor::Hourglass, Cursor::Default}));
+        EXPECT_EQ(fake->cursor.history, (QList<Cursor::Pointer>{Cursor::Hourglass, Cursor::Default}));
         EXPECT_EQ(main.klaunCalls, outcome == Outcome::NewVersion ? 1 : 0);
         if (outcome == Outcome::NewVersion)
             EXPECT_EQ(klaunAtBox, 0) << "klaun ran before the box was closed";

@@ -1,5 +1,5 @@
 #pragma once
-#include "devices/pagefixture.h"
+#include "support/pagefixture.h"
 #include "support/listrows.h"
 
 #include <QApplication>
@@ -13,18 +13,6 @@
 #include <QUrl>
 
 #include <memory>
-
-using Icon = Dialogs::Icon;
-using Buttons = Dialogs::Buttons;
-using Answer = Dialogs::Answer;
-
-inline void writeFile(const QString& path, const QByteArray& data)
-{
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly)) << path.toStdString();
-    f.write(data);
-}
 
 // A copy wizard window opened on a stick F: (a temporary folder), with a computer
 // folder "pc" and a program folder of the test's own; every service faked.
@@ -75,23 +63,19 @@ protected:
         open();
     }
 
-    static void flushDeletes() { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
-
     template <typename T = QWidget>
-    T* w(const char* name) const
+    T* child(const char* name) const
     {
-        T* found = form->template findChild<T*>(QLatin1String(name));
-        EXPECT_NE(found, nullptr) << name;
-        return found;
+        return childOf<T>(form.data(), name);
     }
-    QString text(const char* name) const { return w<QLabel>(name)->text(); }
-    void click(const char* name) { w<QPushButton>(name)->click(); }
+    QString text(const char* name) const { return child<QLabel>(name)->text(); }
+    void click(const char* name) { child<QPushButton>(name)->click(); }
     QString page() const
     {
         QWidget* c = form->currentPage();
         return c ? c->objectName() : QString();
     }
-    QListView* list() const { return w<QListView>("List1"); }
+    QListView* list() const { return child<QListView>("List1"); }
     QStringList entries() const { return rowsOf(list()); }
     void addFiles(const QStringList& natives)
     {

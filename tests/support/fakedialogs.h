@@ -69,3 +69,8 @@ private:
 };
 
 QString describe(const FakeDialogs::Box& box);
+
+// The words a test scripts a box with.
+using Icon = Dialogs::Icon;
+using Buttons = Dialogs::Buttons;
+using Answer = Dialogs::Answer;

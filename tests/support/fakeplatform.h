@@ -30,10 +30,10 @@ public:
 
 class FakeCursor : public Cursor {
 public:
-    QList<int> history;
-    void setPointer(int p) override { current = p; history << p; }
-    int pointer() const override { return current; }
-    int current = Default;
+    QList<Pointer> history;
+    void setPointer(Pointer p) override { current = p; history << p; }
+    Pointer pointer() const override { return current; }
+    Pointer current = Default;
 };
 
 class FakeInstanceGuard : public InstanceGuard {

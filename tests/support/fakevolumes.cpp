@@ -32,7 +32,7 @@ FakeVolumes::Drive& FakeVolumes::add(QChar letter, const Drive& drive)
     return drives_[letter.toUpper()] = drive;
 }
 
-FakeVolumes::Drive& FakeVolumes::add(QChar letter, int type, const QString& folder, const QString& label,
+FakeVolumes::Drive& FakeVolumes::add(QChar letter, DriveType type, const QString& folder, const QString& label,
                                      uint64_t total, uint64_t available)
 {
     Drive d;
@@ -75,7 +75,7 @@ uint32_t FakeVolumes::logicalDrives()
     return mask;
 }
 
-int FakeVolumes::driveType(const QString& root)
+Volumes::DriveType FakeVolumes::driveType(const QString& root)
 {
     const Drive* d = forRoot(root);
     return d ? d->type : NoRootDir;

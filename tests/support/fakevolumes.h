@@ -12,7 +12,7 @@
 class FakeVolumes : public Volumes {
 public:
     struct Drive {
-        int type = Removable;
+        DriveType type = Removable;
         QString folder;            // native folder the letter's root maps to
         QString label;
         bool labelReadable = true;
@@ -31,7 +31,7 @@ public:
 
     // Adds (or replaces) a drive; figures derive clusters from space when unset.
     Drive& add(QChar letter, const Drive& drive);
-    Drive& add(QChar letter, int type, const QString& folder, const QString& label = {},
+    Drive& add(QChar letter, DriveType type, const QString& folder, const QString& label = {},
                uint64_t total = 0, uint64_t available = 0);
     void remove(QChar letter);
     Drive* drive(QChar letter);
@@ -48,7 +48,7 @@ public:
     std::atomic<bool> ejectRanOnUiThread{false};
 
     uint32_t logicalDrives() override;
-    int driveType(const QString& root) override;
+    DriveType driveType(const QString& root) override;
     bool clusterFigures(const QString& root, ClusterFigures* out) override;
     bool spaceCounts(const QString& root, SpaceCounts* out) override;
     bool volumeLabel(const QString& root, QString* label) override;

@@ -17,6 +17,7 @@
 #include <QRegularExpression>
 
 #include <gtest/gtest.h>
+#include <memory>
 #include <sched.h>
 #include <sys/mount.h>
 
@@ -54,6 +55,15 @@ inline void stopProcess(QProcess& p)
     }
 }
 
+// Something that runs beside the service on its bus (polkitd): started once the bus
+// runs and before udisksd, which asks it from the start; stopped after udisksd.
+class Companion {
+public:
+    virtual ~Companion() = default;
+    virtual bool start(QString* why) = 0;
+    virtual void stop() = 0;
+};
+
 class Service : public ::testing::Environment {
 public:
     static constexpr const char* kUdevd = "/lib/systemd/systemd-udevd";
@@ -75,9 +85,14 @@ public:
 
     static QString log() { return instance->readLog(); }
 
+    // Before the first start() only.
+    static void addCompanion(Companion* c) { instance->companions_ << c; }
+
     void TearDown() override
     {
         stopProcess(udisksd_);
+        for (auto c = companions_.rbegin(); c != companions_.rend(); ++c)
+            (*c)->stop();
         stopProcess(udevd_);
         stopProcess(bus_);
         if (sbinOverlay_)
@@ -88,6 +103,7 @@ public:
             QDir(dir).removeRecursively();
         if (madeMediaRoot_)
             QDir().rmdir(QStringLiteral("/media/root"));
+        dir_.reset();
         running_ = false;
     }
 
@@ -111,7 +127,8 @@ private:
                 return fail(why, QStringLiteral("%1 is missing (Debian's udev and udisks2)").arg(tool));
         if (findTool(QStringLiteral("dbus-daemon")).isEmpty() || findTool(QStringLiteral("udevadm")).isEmpty())
             return fail(why, QStringLiteral("dbus-daemon and udevadm are needed"));
-        if (!dir_.isValid())
+        dir_ = std::make_unique<QTemporaryDir>();
+        if (!dir_->isValid())
             return fail(why, QStringLiteral("no temporary folder"));
 
         for (const char* dir : {"/run/udev", "/dev/disk", "/run/udisks2"})
@@ -123,7 +140,7 @@ private:
         // is installed as mount.exfat-fuse. The link lives in this namespace only.
         if (!QFileInfo::exists(QStringLiteral("/usr/sbin/mount.exfat"))
             && QFileInfo::exists(QStringLiteral("/usr/sbin/mount.exfat-fuse"))) {
-            const QString sbin = dir_.path() + QStringLiteral("/sbin");
+            const QString sbin = dir_->path() + QStringLiteral("/sbin");
             QDir().mkpath(sbin);
             QFile::link(QStringLiteral("/usr/sbin/mount.exfat-fuse"), sbin + QStringLiteral("/mount.exfat"));
             const QByteArray options = "lowerdir=" + QFile::encodeName(sbin) + ":/usr/sbin";
@@ -149,7 +166,7 @@ private:
             text.remove(QRegularExpression(QString::fromLatin1(drop)));
         text.replace(QStringLiteral("<includedir>system.d</includedir>"),
                      QStringLiteral("<includedir>/usr/share/dbus-1/system.d</includedir>"));
-        const QString busConf = dir_.path() + QStringLiteral("/bus.conf");
+        const QString busConf = dir_->path() + QStringLiteral("/bus.conf");
         QFile out(busConf);
         if (!out.open(QIODevice::WriteOnly) || out.write(text.toUtf8()) < 0)
             return fail(why, QStringLiteral("could not write the bus configuration"));
@@ -157,7 +174,7 @@ private:
         bus_.setProgram(QStringLiteral("dbus-daemon"));
         // --address takes the place of the machine's socket.
         bus_.setArguments({QStringLiteral("--config-file=") + busConf, QStringLiteral("--nofork"),
-                           QStringLiteral("--address=unix:path=") + dir_.path() + QStringLiteral("/bus"),
+                           QStringLiteral("--address=unix:path=") + dir_->path() + QStringLiteral("/bus"),
                            QStringLiteral("--print-address")});
         bus_.start();
         if (!bus_.waitForStarted() || !bus_.waitForReadyRead(10000))
@@ -165,6 +182,14 @@ private:
                                  + QString::fromLocal8Bit(bus_.readAllStandardError()));
         // Before anything in this program opens the system bus: Qt connects to it once.
         qputenv("DBUS_SYSTEM_BUS_ADDRESS", bus_.readLine().trimmed());
+        // Ordinary users of the tests reach the bus's socket in here, and nothing else.
+        QFile::setPermissions(dir_->path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner
+                                               | QFile::ExeGroup | QFile::ExeOther);
+        for (Companion* c : std::as_const(companions_))
+            if (!c->start(why)) {
+                TearDown();
+                return false;
+            }
 
         if (!startLogged(udisksd_, QString::fromLatin1(kUdisksd), QStringLiteral("/udisksd.log")))
             return fail(why, QStringLiteral("udisksd did not start"));
@@ -178,21 +203,26 @@ private:
     bool startLogged(QProcess& p, const QString& program, const QString& log)
     {
         p.setProgram(program);
-        p.setStandardOutputFile(dir_.path() + log);
-        p.setStandardErrorFile(dir_.path() + log);
+        p.setStandardOutputFile(dir_->path() + log);
+        p.setStandardErrorFile(dir_->path() + log);
         p.start();
         return p.waitForStarted();
     }
 
     QString readLog() const
     {
-        QFile f(dir_.path() + QStringLiteral("/udisksd.log"));
+        if (!dir_)
+            return {};
+        QFile f(dir_->path() + QStringLiteral("/udisksd.log"));
         return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
     }
 
-    QTemporaryDir dir_;
+    // Made by each start and removed by each stop: a process that never starts the
+    // services (a test user's) leaves nothing behind.
+    std::unique_ptr<QTemporaryDir> dir_;
     QProcess udevd_, bus_, udisksd_;
     QStringList madeDirs_;
+    QList<Companion*> companions_;
     bool madeMediaRoot_ = false;
     bool sbinOverlay_ = false;
     bool running_ = false;

@@ -1,4 +1,5 @@
-#include "download/wizardfixture.h"
+#include "support/downloadfixture.h"
+#include "support/texts.h"
 
 #include "support/accessibletree.h"
 #include "transfer/copylistpage_ui.h"
@@ -35,8 +36,8 @@ protected:
 
 TEST_F(CopyListTest, PageTextsAndAddFileDialog)
 {
-    EXPECT_EQ(w<CopyListPage>("Frame3")->title(), QStringLiteral("Download Wizard - Get Music to Download"));
-    EXPECT_EQ(w<QPushButton>("Command16")->text(), QStringLiteral("Add File"));
+    EXPECT_EQ(child<CopyListPage>("Frame3")->title(), QStringLiteral("Download Wizard - Get Music to Download"));
+    EXPECT_EQ(child<QPushButton>("Command16")->text(), QStringLiteral("Add File"));
     const QString a = source(QStringLiteral("Music/a.mp3"));
     addFiles({a});
     ASSERT_EQ(fp.dialogs.fileRequests.size(), 1);
@@ -93,15 +94,15 @@ TEST_F(CopyListTest, JoinsAtARootSameFileTwiceAndEraseSubtractsWhatWasCounted)
     // Two files at the root of a drive: no doubled backslash.
     const QString root = dirs.make(QStringLiteral("usbroot"));
     fp.volumes.add(QLatin1Char('G'), Volumes::Fixed, root);
-    writeFile(root + QStringLiteral("/a.mp3"), QByteArray(100, 'a'));
-    writeFile(root + QStringLiteral("/b.mp3"), QByteArray(200, 'b'));
+    writeWhole(root + QStringLiteral("/a.mp3"), QByteArray(100, 'a'));
+    writeWhole(root + QStringLiteral("/b.mp3"), QByteArray(200, 'b'));
     addFiles({root + QStringLiteral("/a.mp3"), root + QStringLiteral("/b.mp3"), root + QStringLiteral("/a.mp3")});
     EXPECT_EQ(entries(), (QStringList{QStringLiteral("G:\\a.mp3"), QStringLiteral("G:\\b.mp3"),
                                       QStringLiteral("G:\\a.mp3")}));
     EXPECT_EQ(form->listTotalBytes(), toFixed(400));
 
     // The file grows after it was listed, then vanishes: the total never drifts.
-    writeFile(root + QStringLiteral("/a.mp3"), QByteArray(5000, 'a'));
+    writeWhole(root + QStringLiteral("/a.mp3"), QByteArray(5000, 'a'));
     setCurrentRow(list(), 0);
     click("Command17");
     EXPECT_EQ(form->listTotalBytes(), toFixed(300));
@@ -134,7 +135,7 @@ TEST_F(CopyListTest, EraseWithNothingSelectedAndClearAnsweredNoThenYes)
                              Icon::Question, Buttons::YesNo, Answer::Yes);
     click("Command18");
     EXPECT_TRUE(entries().isEmpty());
-    EXPECT_EQ(text("Label20"), QStringLiteral("No files"));
+    EXPECT_EQ(text("Label20"), texts::noFiles);
     EXPECT_EQ(form->listTotalBytes(), 0);
     addFiles({source(QStringLiteral("c.mp3"), "12345")});
     EXPECT_EQ(text("Label20"), QStringLiteral("1 files - 5 Bytes"));
@@ -143,10 +144,10 @@ TEST_F(CopyListTest, EraseWithNothingSelectedAndClearAnsweredNoThenYes)
 TEST_F(CopyListTest, AddFromFolderTakesOrdinaryFilesByNameAndSkipsWhatItCannotRead)
 {
     const QString folder = dirs.make(QStringLiteral("pc/album"));
-    writeFile(folder + QStringLiteral("/c.mp3"), "333");
-    writeFile(folder + QStringLiteral("/A.mp3"), "1");
-    writeFile(folder + QStringLiteral("/b.mp3"), "22");
-    writeFile(folder + QStringLiteral("/.hidden"), "hidden");
+    writeWhole(folder + QStringLiteral("/c.mp3"), "333");
+    writeWhole(folder + QStringLiteral("/A.mp3"), "1");
+    writeWhole(folder + QStringLiteral("/b.mp3"), "22");
+    writeWhole(folder + QStringLiteral("/.hidden"), "hidden");
     QDir(folder).mkdir(QStringLiteral("sub"));
     // A link whose target is gone: its size cannot be read.
     QFile::link(folder + QStringLiteral("/nowhere"), folder + QStringLiteral("/broken.mp3"));
@@ -162,7 +163,7 @@ TEST_F(CopyListTest, AddFromFolderTakesOrdinaryFilesByNameAndSkipsWhatItCannotRe
 
     // Only hidden files and subfolders: nothing added, the summary as it was.
     const QString dull = dirs.make(QStringLiteral("pc/dull"));
-    writeFile(dull + QStringLiteral("/.secret"), "x");
+    writeWhole(dull + QStringLiteral("/.secret"), "x");
     QDir(dull).mkdir(QStringLiteral("inner"));
     fp.dialogs.expectBrowseFolder(dull);
     click("Command19");
@@ -179,7 +180,7 @@ TEST_F(CopyListTest, ALongAddFromFolderLetsEventsRunAndDropsWhatIsClickedMeanwhi
 {
     const QString folder = dirs.make(QStringLiteral("pc/many"));
     for (int i = 0; i < 60; ++i)
-        writeFile(folder + QStringLiteral("/t%1.mp3").arg(i, 2, 10, QLatin1Char('0')), "x");
+        writeWhole(folder + QStringLiteral("/t%1.mp3").arg(i, 2, 10, QLatin1Char('0')), "x");
     // Each name takes 3 ms to map, so the add lasts well over its 30 ms between passes.
     fp.volumes.onToLetter = [] { QThread::msleep(3); };
     int passes = 0;
@@ -190,8 +191,8 @@ TEST_F(CopyListTest, ALongAddFromFolderLetsEventsRunAndDropsWhatIsClickedMeanwhi
         // A person clicking Clear List and the close box while the add runs: both would
         // ask a question here, and no box is scripted.
         meddled = true;
-        QTest::mouseClick(w<QPushButton>("Command18"), Qt::LeftButton);
-        QTest::keyClick(w<QPushButton>("Command18"), Qt::Key_Space);
+        QTest::mouseClick(child<QPushButton>("Command18"), Qt::LeftButton);
+        QTest::keyClick(child<QPushButton>("Command18"), Qt::Key_Space);
         form->close();
     });
     fp.dialogs.expectBrowseFolder(folder);
@@ -211,7 +212,7 @@ TEST_F(CopyListTest, ALongAddFromFolderLetsEventsRunAndDropsWhatIsClickedMeanwhi
     // Once the add is over, input reaches the window again.
     fp.dialogs.expectMessage(QStringLiteral("Remove all added files from list?"), QStringLiteral("Question"),
                              Icon::Question, Buttons::YesNo, Answer::No);
-    QTest::mouseClick(w<QPushButton>("Command18"), Qt::LeftButton);
+    QTest::mouseClick(child<QPushButton>("Command18"), Qt::LeftButton);
     EXPECT_EQ(entries().size(), 60);
 }
 
@@ -224,7 +225,7 @@ TEST_F(CopyListTest, ALongAddShowsTheListSoFarEveryFewFilesUnderTheBusyPointerAn
     QStringList natives, letters;
     for (int i = 0; i < kFiles; ++i) {
         natives << folder + QStringLiteral("/t%1.mp3").arg(i, 3, 10, QLatin1Char('0'));
-        writeFile(natives.last(), "x");
+        writeWhole(natives.last(), "x");
         letters << letter(natives.last());
     }
     struct Case {
@@ -236,26 +237,26 @@ TEST_F(CopyListTest, ALongAddShowsTheListSoFarEveryFewFilesUnderTheBusyPointerAn
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.how);
-        w<CopyListPage>("Frame3")->resetList();
+        child<CopyListPage>("Frame3")->resetList();
         fp.cursor.history.clear();
         struct Pass {
             int rows;
             bool inOrder;
             bool listedAsAdded;
-            int pointer;
+            Cursor::Pointer pointer;
         };
         QList<Pass> passes;
         QTimer beat;
         QObject::connect(&beat, &QTimer::timeout, [&] {
             const int rows = rowCount(list());
-            passes << Pass{rows, entries() == letters.mid(0, rows), rows == w<CopyListPage>("Frame3")->count(),
+            passes << Pass{rows, entries() == letters.mid(0, rows), rows == child<CopyListPage>("Frame3")->count(),
                            fp.cursor.current};
         });
         // Erase File with nothing selected and a second add would each ask something,
         // and no box or dialog is scripted for them.
         QTimer::singleShot(0, [&] {
-            QTest::mouseClick(w<QPushButton>("Command17"), Qt::LeftButton);
-            QTest::mouseClick(w<QPushButton>("Command19"), Qt::LeftButton);
+            QTest::mouseClick(child<QPushButton>("Command17"), Qt::LeftButton);
+            QTest::mouseClick(child<QPushButton>("Command19"), Qt::LeftButton);
         });
         // Each file takes at least a millisecond to map, so a slice of a few ms holds a few files.
         fp.volumes.onToLetter = [] { QThread::msleep(1); };
@@ -274,8 +275,8 @@ TEST_F(CopyListTest, ALongAddShowsTheListSoFarEveryFewFilesUnderTheBusyPointerAn
         }
         EXPECT_LE(largestStep, 10) << "files added between two passes of events";
         EXPECT_LT(passes.last().rows, kFiles) << "the last pass came before the add was over";
-        EXPECT_EQ(passes.last().pointer, int(Cursor::Hourglass));
-        EXPECT_EQ(fp.cursor.history, (QList<int>{Cursor::Hourglass, Cursor::Default}));
+        EXPECT_EQ(passes.last().pointer, Cursor::Hourglass);
+        EXPECT_EQ(fp.cursor.history, (QList<Cursor::Pointer>{Cursor::Hourglass, Cursor::Default}));
         EXPECT_EQ(entries(), letters);
         EXPECT_EQ(text("Label20"), QStringLiteral("120 files - 120 Bytes"));
     }
@@ -287,8 +288,8 @@ TEST_F(CopyListTest, ABoxNamingRefusedFilesTakesClicksAndKeys)
     const QString folder = dirs.make(QStringLiteral("pc/mixed"));
     const QString fine = folder + QStringLiteral("/fine.mp3");
     const QString odd = folder + QStringLiteral("/odd\\name.mp3");
-    writeFile(fine, "x");
-    writeFile(odd, "x");
+    writeWhole(fine, "x");
+    writeWhole(odd, "x");
     const QString head = QStringLiteral("These files cannot be added because their names hold a backslash (\\):\n");
     struct Case {
         const char* button;
@@ -305,7 +306,7 @@ TEST_F(CopyListTest, ABoxNamingRefusedFilesTakesClicksAndKeys)
     QObject::connect(&other, &QPushButton::clicked, [&] { ++reached; });
     for (const Case& c : cases) {
         SCOPED_TRACE(c.button);
-        w<CopyListPage>("Frame3")->resetList();
+        child<CopyListPage>("Frame3")->resetList();
         reached = 0;
         c.chooses();
         fp.dialogs.expectMessage(head + c.named, QStringLiteral("Error"), Icon::Exclamation, Buttons::Ok, Answer::Ok,
@@ -339,7 +340,7 @@ TEST_F(CopyListTest, ManyFilesAtOnceAreAllAcceptedPastTheOldLimits)
     const QString folder = dirs.make(QStringLiteral("pc/many"));
     for (int i = 0; i < 400; ++i) {
         const QString p = folder + QStringLiteral("/a-rather-long-file-name-for-the-dialog-%1.mp3").arg(i, 4, 10, QLatin1Char('0'));
-        writeFile(p, "x");
+        writeWhole(p, "x");
         files << p;
     }
     QStringList all;
@@ -363,9 +364,9 @@ TEST_F(CopyListTest, DroppedFilesAndFoldersAreAddedInTheirOrderAsAddFileAndAddFr
 {
     const QString a = source(QStringLiteral("Music/a.mp3"), "1");
     const QString folder = dirs.make(QStringLiteral("pc/album"));
-    writeFile(folder + QStringLiteral("/c.mp3"), "333");
-    writeFile(folder + QStringLiteral("/b.mp3"), "22");
-    writeFile(folder + QStringLiteral("/.hidden"), "hidden");
+    writeWhole(folder + QStringLiteral("/c.mp3"), "333");
+    writeWhole(folder + QStringLiteral("/b.mp3"), "22");
+    writeWhole(folder + QStringLiteral("/.hidden"), "hidden");
     QDir(folder).mkdir(QStringLiteral("sub"));
     const QString z = source(QStringLiteral("z.mp3"), "4444");
     const QString odd = source(QStringLiteral("odd\\name.mp3"));
@@ -411,14 +412,14 @@ TEST_F(CopyListTest, ADragOfNoLocalFileIsNotTaken)
     EXPECT_FALSE(hover(plain));
     delete plain;
     EXPECT_TRUE(entries().isEmpty());
-    EXPECT_EQ(text("Label20"), QStringLiteral("No files"));
+    EXPECT_EQ(text("Label20"), texts::noFiles);
 }
 
 TEST_F(CopyListTest, ADropWhileAFolderIsBeingAddedIsNotTaken)
 {
     const QString folder = dirs.make(QStringLiteral("pc/many"));
     for (int i = 0; i < 30; ++i)
-        writeFile(folder + QStringLiteral("/t%1.mp3").arg(i, 2, 10, QLatin1Char('0')), "x");
+        writeWhole(folder + QStringLiteral("/t%1.mp3").arg(i, 2, 10, QLatin1Char('0')), "x");
     const QString late = source(QStringLiteral("late.mp3"));
     fp.volumes.onToLetter = [] { QThread::msleep(3); };
     bool taken = true;
@@ -465,7 +466,7 @@ TEST_F(CopyListTest, NamesThatWouldPassForOthersShowWhatTheyHold)
     addFiles(natives);
     EXPECT_EQ(entries().join(QLatin1Char('|')).toStdString(), shown.join(QLatin1Char('|')).toStdString())
         << "one row each, with the controls visible";
-    auto* page = w<CopyListPage>("Frame3");
+    auto* page = child<CopyListPage>("Frame3");
     for (int i = 0; i < 3; ++i) {
         SCOPED_TRACE(cases[i].what);
         EXPECT_EQ(page->entry(i), letter(natives[i])) << "the entry keeps the real name";
@@ -482,8 +483,8 @@ TEST_F(CopyListTest, NamesThatWouldPassForOthersShowWhatTheyHold)
 TEST_F(CopyListTest, FilesOnAStickThatLeadOffItOrHaveNoTextNameAreRefusedByName)
 {
     const QString secret = source(QStringLiteral("secret.txt"), "private");
-    writeFile(QDir(stick).filePath(QStringLiteral("song.mp3")), "tune");
-    writeFile(QDir(stick).filePath(QStringLiteral("Linked/inner.mp3")), "inner");
+    writeWhole(QDir(stick).filePath(QStringLiteral("song.mp3")), "tune");
+    writeWhole(QDir(stick).filePath(QStringLiteral("Linked/inner.mp3")), "inner");
     ASSERT_TRUE(QFile::link(secret, QDir(stick).filePath(QStringLiteral("link.mp3"))));
     const QDir onStick(stick);
     ASSERT_TRUE(QFile::link(onStick.filePath(QStringLiteral("song.mp3")), onStick.filePath(QStringLiteral("alias.mp3"))));

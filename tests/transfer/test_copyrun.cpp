@@ -1,4 +1,5 @@
-#include "download/wizardfixture.h"
+#include "support/downloadfixture.h"
+#include "support/texts.h"
 
 #include "controls/animation_ui.h"
 
@@ -21,7 +22,7 @@ protected:
         toFrame2();
         if (!folder.isEmpty()) {
             QDir(stick).mkpath(folder);
-            w<FolderList>("Dir1")->Refresh();
+            child<FolderList>("Dir1")->Refresh();
             openFolder(QStringLiteral("F:\\") + folder);
         }
         click("Command8");
@@ -31,9 +32,9 @@ protected:
     }
     void expectStop(Answer answer)
     {
-        fp.dialogs.expectMessage(kStopQuestion, QStringLiteral("Back?"), Icon::Question, Buttons::YesNo, answer);
+        fp.dialogs.expectMessage(texts::stopQuestion, texts::stopTitle, Icon::Question, Buttons::YesNo, answer);
     }
-    QProgressBar* bar(const char* name) { return w<QProgressBar>(name); }
+    QProgressBar* bar(const char* name) { return child<QProgressBar>(name); }
     // The page draws the run's news at most once a display frame; this lets that frame come.
     static void letThePageDraw() { QTest::qWait(40); }
     QString a, b, c;
@@ -58,7 +59,7 @@ TEST_F(CopyRunTest, ThreeFilesCountUpAndComplete)
     copier.onReport(2, 1, [&] {
         letThePageDraw();
         seen << QString::number(bar("p2")->value()) + QLatin1Char('/') + QString::number(bar("p2")->maximum());
-        seen << (w<Animation>("m")->isVisible() ? QStringLiteral("animating") : QStringLiteral("still"));
+        seen << (child<Animation>("m")->isVisible() ? QStringLiteral("animating") : QStringLiteral("still"));
     });
     click("Command23");
 
@@ -67,22 +68,22 @@ TEST_F(CopyRunTest, ThreeFilesCountUpAndComplete)
                                  QStringLiteral("Overall progress: 66% Complete"), QStringLiteral("2/3"),
                                  QStringLiteral("animating")}));
     EXPECT_EQ(page(), QStringLiteral("Frame7"));
-    EXPECT_EQ(text("Label22"), QStringLiteral("Overall progress: 100% Complete"));
-    EXPECT_EQ(text("Label23"), QStringLiteral("File copy complete!"));
+    EXPECT_EQ(text("Label22"), texts::overallComplete);
+    EXPECT_EQ(text("Label23"), texts::copyComplete);
     EXPECT_EQ(text("Label28"), QStringLiteral("Press Finish to exit this wizard"));
     EXPECT_EQ(bar("p3")->value(), 100);
-    EXPECT_FALSE(w<Animation>("m")->isVisible());
-    EXPECT_TRUE(w<QPushButton>("Command9")->isEnabled());
-    EXPECT_FALSE(w<QPushButton>("Command14")->isEnabled());
-    EXPECT_EQ(w<QPushButton>("Command5")->text(), QStringLiteral("Recopy"));
-    EXPECT_EQ(w<QPushButton>("Command5")->toolTip(), QStringLiteral("Click to recopy your files"));
-    EXPECT_EQ(w<QPushButton>("Command14")->toolTip(), QStringLiteral("Click to finish the download wizard"));
+    EXPECT_FALSE(child<Animation>("m")->isVisible());
+    EXPECT_TRUE(child<QPushButton>("Command9")->isEnabled());
+    EXPECT_FALSE(child<QPushButton>("Command14")->isEnabled());
+    EXPECT_EQ(child<QPushButton>("Command5")->text(), QStringLiteral("Recopy"));
+    EXPECT_EQ(child<QPushButton>("Command5")->toolTip(), QStringLiteral("Click to recopy your files"));
+    EXPECT_EQ(child<QPushButton>("Command14")->toolTip(), QStringLiteral("Click to finish the download wizard"));
     EXPECT_EQ(currentRow(list()), 2);
 
     // The source folders are not recreated in the destination.
     const QString dest = QDir(stick).filePath(QStringLiteral("Dest"));
     EXPECT_EQ(filesIn(dest), (QStringList{QStringLiteral("a.mp3"), QStringLiteral("b.mp3"), QStringLiteral("c.mp3")}));
-    EXPECT_EQ(contents(dest + QStringLiteral("/b.mp3")), QByteArray("bbbbbbbb"));
+    EXPECT_EQ(readWhole(dest + QStringLiteral("/b.mp3")), QByteArray("bbbbbbbb"));
     EXPECT_EQ(fp.cursor.current, Cursor::Default);
 
     // After completion a close asks nothing.
@@ -101,7 +102,7 @@ TEST_F(CopyRunTest, RootDestinationAndTwoSourcesWithOneName)
     ASSERT_EQ(copier.calls.size(), 2);
     EXPECT_EQ(copier.calls[0].dest, QDir(stick).filePath(QStringLiteral("a.mp3")));
     EXPECT_EQ(filesIn(stick), QStringList{QStringLiteral("a.mp3")});
-    EXPECT_EQ(contents(QDir(stick).filePath(QStringLiteral("a.mp3"))), QByteArray("second"));
+    EXPECT_EQ(readWhole(QDir(stick).filePath(QStringLiteral("a.mp3"))), QByteArray("second"));
 }
 
 TEST_F(CopyRunTest, BackDuringARunAnsweredNoGoesOnAndYesStopsAfterTheFile)
@@ -121,14 +122,14 @@ TEST_F(CopyRunTest, BackDuringARunAnsweredNoGoesOnAndYesStopsAfterTheFile)
     EXPECT_EQ(page(), QStringLiteral("Frame4"));
     EXPECT_EQ(bar("p2")->value(), 0);
     EXPECT_EQ(bar("p3")->value(), 0);
-    EXPECT_NE(text("Label23"), QStringLiteral("File copy complete!"));
-    EXPECT_FALSE(w<QPushButton>("Command9")->isEnabled());
+    EXPECT_NE(text("Label23"), texts::copyComplete);
+    EXPECT_FALSE(child<QPushButton>("Command9")->isEnabled());
     EXPECT_FALSE(form->stopRequested());
 
     click("Command23");
     ASSERT_EQ(copier.calls.size(), 5);
     EXPECT_EQ(copier.calls[2].source, a) << "a new run starts from the first file";
-    EXPECT_EQ(text("Label23"), QStringLiteral("File copy complete!"));
+    EXPECT_EQ(text("Label23"), texts::copyComplete);
 }
 
 TEST_F(CopyRunTest, ExitDuringARunAnsweredYesLeavesAfterTheCurrentFile)
@@ -175,7 +176,7 @@ TEST_F(CopyRunTest, StopAskedDuringTheLastFile)
         click("Command5");
     });
     click("Command23");
-    EXPECT_EQ(text("Label23"), QStringLiteral("File copy complete!"));
+    EXPECT_EQ(text("Label23"), texts::copyComplete);
     EXPECT_FALSE(form->stopRequested());
     click("Command5");
     click("Command23");
@@ -232,7 +233,7 @@ TEST_F(CopyRunTest, CloseDecidesFromWhetherARunCompletedNotFromTheFinishButton)
 {
     toReview({a, b});
     copier.onReport(0, 1, [&] {
-        w<QPushButton>("Command9")->setEnabled(true);
+        child<QPushButton>("Command9")->setEnabled(true);
         expectStop(Answer::No);
         EXPECT_FALSE(form->close());
     });
@@ -240,7 +241,7 @@ TEST_F(CopyRunTest, CloseDecidesFromWhetherARunCompletedNotFromTheFinishButton)
     EXPECT_EQ(copier.calls.size(), 2) << "answered No: the run went on";
     fp.dialogs.verifyAllUsed();
 
-    w<QPushButton>("Command9")->setEnabled(false);
+    child<QPushButton>("Command9")->setEnabled(false);
     form->close();
     flushDeletes();
     EXPECT_TRUE(form.isNull());
@@ -255,14 +256,14 @@ TEST_F(CopyRunTest, RecopyCopiesEverythingAgainAndClosingDuringItStopsAfterTheFi
     EXPECT_EQ(page(), QStringLiteral("Frame4"));
     click("Command23");
     EXPECT_EQ(copier.calls.size(), 6);
-    EXPECT_EQ(w<QPushButton>("Command5")->text(), QStringLiteral("Recopy"));
-    EXPECT_TRUE(w<QPushButton>("Command9")->isEnabled());
-    EXPECT_FALSE(w<QPushButton>("Command14")->isEnabled());
+    EXPECT_EQ(child<QPushButton>("Command5")->text(), QStringLiteral("Recopy"));
+    EXPECT_TRUE(child<QPushButton>("Command9")->isEnabled());
+    EXPECT_FALSE(child<QPushButton>("Command14")->isEnabled());
 
     // A third run, closed with the close box while its first file copies.
     click("Command5");
     copier.onReport(6, 1, [&] {
-        EXPECT_TRUE(w<QPushButton>("Command9")->isEnabled());
+        EXPECT_TRUE(child<QPushButton>("Command9")->isEnabled());
         EXPECT_EQ(text("Label28"), QStringLiteral("Press Finish to exit this wizard"));
         form->close();  // Finish is enabled: no question
         EXPECT_FALSE(form.isNull());
@@ -305,7 +306,7 @@ TEST_F(CopyRunTest, ManySmallFilesAreDrawnAtMostOnceAFrameAndEndExact)
     EXPECT_EQ(text("Label23"), QStringLiteral("1 of 300 files was not copied."));
     EXPECT_EQ(text("Label22"), QStringLiteral("Overall progress: 299 of 300 files copied"));
     EXPECT_EQ(bar("p2")->value(), 299);
-    EXPECT_EQ(fp.cursor.current, int(Cursor::Default));
+    EXPECT_EQ(fp.cursor.current, Cursor::Default);
     EXPECT_TRUE(fp.dialogs.allUsed());
 }
 
@@ -332,7 +333,7 @@ TEST_F(CopyRunTest, ANewRunStartsFromNothingInWordsAsOnTheBars)
                                QStringLiteral("0"), QStringLiteral("0"), QStringLiteral("Copying: ") + letter(a)})
                       .join(u'|')
                       .toStdString());
-        EXPECT_EQ(text("Label22"), QStringLiteral("Overall progress: 100% Complete"));
+        EXPECT_EQ(text("Label22"), texts::overallComplete);
     };
 
     copier.onReport(1, 1, [&] {
@@ -368,7 +369,7 @@ TEST_F(CopyRunTest, FailedFilesArePassedOverAndReportedAtCompletion)
     EXPECT_EQ(text("Label23"), QStringLiteral("2 of 3 files were not copied."));
     EXPECT_EQ(text("Label22"), QStringLiteral("Overall progress: 1 of 3 files copied"));
     EXPECT_EQ(text("Label28"), QStringLiteral("Press Finish to exit this wizard"));
-    EXPECT_TRUE(w<QPushButton>("Command9")->isEnabled());
+    EXPECT_TRUE(child<QPushButton>("Command9")->isEnabled());
     EXPECT_EQ(filesIn(stick), QStringList{QStringLiteral("a.mp3")});
 
     // A recopy that copies everything reads as complete again.
@@ -376,8 +377,8 @@ TEST_F(CopyRunTest, FailedFilesArePassedOverAndReportedAtCompletion)
     copier.succeedFor(c);
     click("Command5");
     click("Command23");
-    EXPECT_EQ(text("Label23"), QStringLiteral("File copy complete!"));
-    EXPECT_EQ(text("Label22"), QStringLiteral("Overall progress: 100% Complete"));
+    EXPECT_EQ(text("Label23"), texts::copyComplete);
+    EXPECT_EQ(text("Label22"), texts::overallComplete);
 }
 
 // On a drive that refuses some characters in names, such files are copied under a safe
@@ -399,15 +400,15 @@ TEST_F(CopyRunTest, NamesTheDriveRefusesAreCopiedUnderSafeNamesThatReplaceNoOthe
             + QStringLiteral(" as what_.mp3\n") + letter(trail) + QStringLiteral(" as trail"),
         QString(), Icon::Information, Buttons::Ok, Answer::Ok);
     click("Command23");
-    EXPECT_EQ(text("Label23"), QStringLiteral("File copy complete!"));
+    EXPECT_EQ(text("Label23"), texts::copyComplete);
     const QString dest = QDir(stick).filePath(QStringLiteral("Dest"));
     EXPECT_EQ(filesIn(dest), (QStringList{QStringLiteral("A_B (3).mp3"), QStringLiteral("a_b (2).mp3"),
                                           QStringLiteral("a_b.mp3"), QStringLiteral("trail"), QStringLiteral("what_.mp3")}));
-    EXPECT_EQ(contents(dest + QStringLiteral("/a_b.mp3")), QByteArray("plain"));
-    EXPECT_EQ(contents(dest + QStringLiteral("/a_b (2).mp3")), QByteArray("colon"));
-    EXPECT_EQ(contents(dest + QStringLiteral("/A_B (3).mp3")), QByteArray("upper"));
-    EXPECT_EQ(contents(dest + QStringLiteral("/what_.mp3")), QByteArray("what2")) << "one name to begin with: the later wins";
-    EXPECT_EQ(contents(dest + QStringLiteral("/trail")), QByteArray("trail"));
+    EXPECT_EQ(readWhole(dest + QStringLiteral("/a_b.mp3")), QByteArray("plain"));
+    EXPECT_EQ(readWhole(dest + QStringLiteral("/a_b (2).mp3")), QByteArray("colon"));
+    EXPECT_EQ(readWhole(dest + QStringLiteral("/A_B (3).mp3")), QByteArray("upper"));
+    EXPECT_EQ(readWhole(dest + QStringLiteral("/what_.mp3")), QByteArray("what2")) << "one name to begin with: the later wins";
+    EXPECT_EQ(readWhole(dest + QStringLiteral("/trail")), QByteArray("trail"));
 
     // A recopy lands on the same names, replacing the first copies and nothing else.
     fp.dialogs.expectMessage(fp.dialogs.shownMessages.last().text, QString(), Icon::Information, Buttons::Ok, Answer::Ok);
@@ -532,7 +533,7 @@ TEST_F(CopyRunTest, OpenFolderThatNothingCanShowIsToldAndTheRunGoesOn)
     });
     click("Command23");
     EXPECT_EQ(copier.calls.size(), 2);
-    EXPECT_EQ(text("Label23"), QStringLiteral("File copy complete!"));
+    EXPECT_EQ(text("Label23"), texts::copyComplete);
 }
 
 TEST_F(CopyRunTest, EmptyFileShowsComplete)
@@ -553,15 +554,15 @@ TEST_F(CopyRunTest, TheAnimationOpensTheCopyClip)
     toReview({a});
     click("Command23");
     // The clip is found by the program folder's path; the test's folder has none.
-    EXPECT_TRUE(w<Animation>("m")->fileName().isEmpty());
+    EXPECT_TRUE(child<Animation>("m")->fileName().isEmpty());
     fp.platform.programFolder = QStringLiteral(KORVANE_PROGRAM_DIR);
     const QString clip = QStringLiteral(KORVANE_PROGRAM_DIR) + QStringLiteral("/Data/FILECOPY.gif");
     if (!QFileInfo::exists(clip))
         GTEST_SKIP() << "no copy clip laid out yet";
     click("Command5");
     copier.onReport(1, 0, [&] {
-        EXPECT_EQ(w<Animation>("m")->fileName(), clip);
-        EXPECT_TRUE(w<Animation>("m")->isPlaying());
+        EXPECT_EQ(child<Animation>("m")->fileName(), clip);
+        EXPECT_TRUE(child<Animation>("m")->isPlaying());
     });
     click("Command23");
 }
@@ -569,7 +570,7 @@ TEST_F(CopyRunTest, TheAnimationOpensTheCopyClip)
 TEST_F(CopyRunTest, EjectAfterARunWaitsForTheCommitsThenUnmountsOffTheWindowsThread)
 {
     toReview({a, b}, QStringLiteral("Dest"));
-    auto* eject = w<QPushButton>("cmdEject");
+    auto* eject = child<QPushButton>("cmdEject");
     EXPECT_EQ(eject->text(), QStringLiteral("Eject"));
     EXPECT_EQ(eject->toolTip(), QStringLiteral("Eject the drive the files were copied to, so that it can be unplugged safely"));
     bool enabledDuringRun = true;
@@ -602,9 +603,9 @@ TEST_F(CopyRunTest, EjectAfterARunWaitsForTheCommitsThenUnmountsOffTheWindowsThr
 
     // The letter is gone, and the watch treats it as a pulled stick.
     EXPECT_EQ(fp.volumes.driveType(QStringLiteral("F:\\")), Volumes::NoRootDir);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !w<QWidget>("Frame4")->isVisibleTo(form); }, 3000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !child<QWidget>("Frame4")->isVisibleTo(form); }, 3000));
     EXPECT_EQ(page(), QStringLiteral("Frame7"));
-    EXPECT_EQ(text("Label23"), QStringLiteral("File copy complete!"));
+    EXPECT_EQ(text("Label23"), texts::copyComplete);
 }
 
 TEST_F(CopyRunTest, EjectSaysWhatHoldsABusyDriveAndWhyOneFailed)
@@ -642,7 +643,7 @@ TEST_F(CopyRunTest, EjectSaysWhatHoldsABusyDriveAndWhyOneFailed)
         ASSERT_TRUE(QTest::qWaitFor([&] { return fp.dialogs.allUsed(); }, 5000));
         // Still there, and the button offers another try.
         EXPECT_EQ(fp.volumes.driveType(QStringLiteral("F:\\")), Volumes::Removable);
-        EXPECT_TRUE(w<QPushButton>("cmdEject")->isEnabled());
+        EXPECT_TRUE(child<QPushButton>("cmdEject")->isEnabled());
         EXPECT_EQ(fp.cursor.current, Cursor::Default);
     }
 }
@@ -655,8 +656,8 @@ TEST_F(CopyRunTest, EjectIsOfferedOnlyForARemovableDestination)
     fp.volumes.drive(QLatin1Char('F'))->type = Volumes::Fixed;
     toReview({a});
     click("Command23");
-    EXPECT_EQ(text("Label23"), QStringLiteral("File copy complete!"));
-    EXPECT_FALSE(w<QPushButton>("cmdEject")->isEnabled());
+    EXPECT_EQ(text("Label23"), texts::copyComplete);
+    EXPECT_FALSE(child<QPushButton>("cmdEject")->isEnabled());
     EXPECT_TRUE(fp.volumes.ejectCalls.isEmpty());
 }
 
@@ -689,16 +690,16 @@ TEST_F(CopyRunTest, OpenFolderAndEjectFollowTheDestinationDrive)
 {
     toReview({a, b}, QStringLiteral("Dest"));
     click("Command23");
-    auto* openFolder = w<QPushButton>("Command20");
-    auto* eject = w<QPushButton>("cmdEject");
+    auto* openFolder = child<QPushButton>("Command20");
+    auto* eject = child<QPushButton>("cmdEject");
     ASSERT_TRUE(openFolder->isEnabled());
     ASSERT_TRUE(eject->isEnabled());
 
     const FakeVolumes::Drive stickDrive = *fp.volumes.drive(QLatin1Char('F'));
     fp.volumes.remove(QLatin1Char('F'));
     EXPECT_TRUE(QTest::qWaitFor([&] { return !openFolder->isEnabled() && !eject->isEnabled(); }, 2000));
-    EXPECT_EQ(text("Label23"), QStringLiteral("File copy complete!")) << "what was copied stays told";
-    EXPECT_TRUE(w<QPushButton>("Command9")->isEnabled());
+    EXPECT_EQ(text("Label23"), texts::copyComplete) << "what was copied stays told";
+    EXPECT_TRUE(child<QPushButton>("Command9")->isEnabled());
 
     fp.volumes.add(QLatin1Char('F'), stickDrive);
     EXPECT_TRUE(QTest::qWaitFor([&] { return openFolder->isEnabled() && eject->isEnabled(); }, 2000));

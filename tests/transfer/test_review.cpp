@@ -1,4 +1,5 @@
-#include "download/wizardfixture.h"
+#include "support/downloadfixture.h"
+#include "support/texts.h"
 
 #include "transfer/reviewpage_ui.h"
 
@@ -12,7 +13,7 @@ protected:
     {
         FakeVolumes::setCapacity(*fp.volumes.drive(QLatin1Char('F')), kTotal, available);
     }
-    ReviewPage* review() { return w<ReviewPage>("Frame4"); }
+    ReviewPage* review() { return child<ReviewPage>("Frame4"); }
 };
 
 TEST_F(ReviewTest, EmptyListIsRefusedOnTheCopyListPage)
@@ -20,7 +21,7 @@ TEST_F(ReviewTest, EmptyListIsRefusedOnTheCopyListPage)
     toFrame3();
     fp.dialogs.expectMessage(
         QStringLiteral("You do not have any files! Please add some! If you need help click on the question mark."),
-        QStringLiteral("Copy Error!"), Icon::Critical, Buttons::Ok, Answer::Ok);
+        texts::copyErrorTitle, Icon::Critical, Buttons::Ok, Answer::Ok);
     click("Command13");
     EXPECT_EQ(page(), QStringLiteral("Frame3"));
 }
@@ -48,8 +49,8 @@ TEST_F(ReviewTest, TextsWordForWord)
     EXPECT_EQ(text("Label20"), QStringLiteral("3 files - 1 KB"));
     EXPECT_EQ(text("Label10"), QStringLiteral("Drive Space Required: 12 KB"));
     EXPECT_EQ(review()->fitColour(), ReviewPage::kWhite);
-    EXPECT_EQ(w<QPushButton>("Command23")->text(), QStringLiteral("Copy"));
-    EXPECT_EQ(w<QPushButton>("Command23")->toolTip(), QStringLiteral("Start Copying files"));
+    EXPECT_EQ(child<QPushButton>("Command23")->text(), QStringLiteral("Copy"));
+    EXPECT_EQ(child<QPushButton>("Command23")->toolTip(), QStringLiteral("Start Copying files"));
 }
 
 // Each step takes the drive and the destination as their pages' Next settled them, not
@@ -61,8 +62,8 @@ TEST_F(ReviewTest, TheReviewAndTheRunTakeWhatEachPagesNextSettled)
     toFrame2();
     openFolder(QStringLiteral("F:\\Music"));
     click("Command8");
-    ASSERT_TRUE(w<FolderList>("Dir1")->setPath(QStringLiteral("F:\\Other")));
-    w<QLineEdit>("Text1")->setText(QStringLiteral("ELSEWHERE"));
+    ASSERT_TRUE(child<FolderList>("Dir1")->setPath(QStringLiteral("F:\\Other")));
+    child<QLineEdit>("Text1")->setText(QStringLiteral("ELSEWHERE"));
     addFiles({source(QStringLiteral("a.mp3"), QByteArray(300, 'a'))});
     click("Command13");
     ASSERT_EQ(page(), QStringLiteral("Frame4"));
@@ -71,7 +72,7 @@ TEST_F(ReviewTest, TheReviewAndTheRunTakeWhatEachPagesNextSettled)
     EXPECT_EQ(text("Label18"), QStringLiteral("Destination: F:\\Music"));
     click("Command23");
     ASSERT_EQ(page(), QStringLiteral("Frame7"));
-    EXPECT_EQ(text("Label23"), QStringLiteral("File copy complete!"));
+    EXPECT_EQ(text("Label23"), texts::copyComplete);
     EXPECT_EQ(QDir(stick + QStringLiteral("/Music")).entryList(QDir::Files), QStringList{QStringLiteral("a.mp3")});
     EXPECT_EQ(QDir(stick + QStringLiteral("/Other")).entryList(QDir::Files), QStringList{});
 }
@@ -85,8 +86,8 @@ TEST_F(ReviewTest, FitRuleAtEqualOneByteOverAndAfterRemovingFiles)
     click("Command13");
     EXPECT_EQ(review()->fitColour(), ReviewPage::kRed) << "one byte over a cluster";
     EXPECT_EQ(text("Label10"), QStringLiteral("Drive Space Required: 12 KB"));
-    fp.dialogs.expectMessage(QStringLiteral("You do not have enough disk space! Please check files!"),
-                             QStringLiteral("Copy Error!"), Icon::Critical, Buttons::Ok, Answer::Ok);
+    fp.dialogs.expectMessage(texts::notEnoughSpace,
+                             texts::copyErrorTitle, Icon::Critical, Buttons::Ok, Answer::Ok);
     click("Command23");
     EXPECT_EQ(page(), QStringLiteral("Frame4"));
 
@@ -118,8 +119,8 @@ TEST_F(ReviewTest, ManySmallFilesDoNotFitWhereTheirBytesWould)
     ASSERT_EQ(page(), QStringLiteral("Frame4"));
     EXPECT_EQ(review()->fitColour(), ReviewPage::kRed);
     EXPECT_EQ(text("Label10"), QStringLiteral("Drive Space Required: 84 KB"));
-    fp.dialogs.expectMessage(QStringLiteral("You do not have enough disk space! Please check files!"),
-                             QStringLiteral("Copy Error!"), Icon::Critical, Buttons::Ok, Answer::Ok);
+    fp.dialogs.expectMessage(texts::notEnoughSpace,
+                             texts::copyErrorTitle, Icon::Critical, Buttons::Ok, Answer::Ok);
     click("Command23");
     EXPECT_EQ(page(), QStringLiteral("Frame4"));
     EXPECT_TRUE(copier.calls.isEmpty());
@@ -139,7 +140,7 @@ TEST_F(ReviewTest, UnreadableFreeSpaceGivesNoFitResultAndCopyIsRefused)
     EXPECT_EQ(text("Label13"), QStringLiteral("Avaliable Space: cannot be read"));
     fp.dialogs.expectMessage(QStringLiteral("The free space of the drive could not be read, so the wizard cannot tell "
                                             "whether your files fit! Please check the drive and go back to try again."),
-                             QStringLiteral("Copy Error!"), Icon::Critical, Buttons::Ok, Answer::Ok);
+                             texts::copyErrorTitle, Icon::Critical, Buttons::Ok, Answer::Ok);
     click("Command23");
     EXPECT_EQ(page(), QStringLiteral("Frame4"));
     EXPECT_TRUE(copier.calls.isEmpty());
@@ -159,7 +160,7 @@ TEST_F(ReviewTest, FilesTooLargeForFat32AreToldBeforeCopying)
     const QString big = sparse("film.mkv", 4 * kGiB);
     toFrame3();
     addFiles({big, sparse("under.mkv", 4 * kGiB - 1), source(QStringLiteral("a.mp3")), sparse("bigger.mkv", 5 * kGiB)});
-    auto notice = [&] { return w<QLabel>("LabelTooLarge"); };
+    auto notice = [&] { return child<QLabel>("LabelTooLarge"); };
 
     click("Command13");
     ASSERT_EQ(page(), QStringLiteral("Frame4"));

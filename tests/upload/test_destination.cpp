@@ -16,7 +16,7 @@ TEST_F(UploadTest, FirstUploadEverShowsAnEmptyDestinationAndRefusesNext)
     EXPECT_EQ(page(), QStringLiteral("Frame1"));
     EXPECT_EQ(text("Label6"), QStringLiteral("Destination: None Set"));
     toFrame2();
-    EXPECT_EQ(w<QFrame>("Frame2")->findChild<QGroupBox*>()->title(), QStringLiteral("Upload Wizard - Select Destination"));
+    EXPECT_EQ(child<QFrame>("Frame2")->findChild<QGroupBox*>()->title(), QStringLiteral("Upload Wizard - Select Destination"));
     EXPECT_EQ(text("Label5"),
               QStringLiteral("Select the destination to copy the files from your drive to your computer"));
     EXPECT_EQ(text("Label6"), QStringLiteral("Destination: "));
@@ -147,9 +147,9 @@ TEST_F(UploadTest, NextRefusesAMissingOrUnwritableFolderAndLeavesPathIniAlone)
 TEST_F(UploadTest, ProbeLeavesAUsersTestDatAndNothingElse)
 {
     const QString music = pcFolder(QStringLiteral("Music"));
-    writeFile(music + QStringLiteral("/Test.dat"), "the user's own file");
+    writeWhole(music + QStringLiteral("/Test.dat"), "the user's own file");
     toFrame3(music);
-    EXPECT_EQ(contents(music + QStringLiteral("/Test.dat")), QByteArray("the user's own file"));
+    EXPECT_EQ(readWhole(music + QStringLiteral("/Test.dat")), QByteArray("the user's own file"));
     EXPECT_EQ(filesIn(music), QStringList{QStringLiteral("Test.dat")});
     EXPECT_EQ(filesIn(pc), QStringList());
 }
@@ -172,7 +172,7 @@ TEST_F(UploadTest, CopyListPageShowsTheComputersDestinationDrive)
 {
     toFrame3(pcFolder(QStringLiteral("Music")));
     EXPECT_EQ(text("Label19"), QStringLiteral("Drive Z:\\ has 954 MB (1 GB)  of 1907 MB (2 GB)  Max used"));
-    auto* p1 = w<QProgressBar>("p1");
+    auto* p1 = child<QProgressBar>("p1");
     EXPECT_EQ(p1->maximum(), 1907);
     EXPECT_EQ(p1->value(), 954);
 }
@@ -181,7 +181,7 @@ TEST_F(UploadTest, APathIniThatCannotBeWrittenIsToldAndTheUploadGoesOn)
 {
     // A file where the Data folder belongs blocks the rewrite, root or not.
     QDir(program + QStringLiteral("/Data")).removeRecursively();
-    writeFile(program + QStringLiteral("/Data"), "not a folder");
+    writeWhole(program + QStringLiteral("/Data"), "not a folder");
     toFrame2();
     change(pcFolder(QStringLiteral("Music")));
     fp.dialogs.expectMessage(QStringLiteral("The destination folder could not be remembered for your next upload."),
@@ -189,5 +189,5 @@ TEST_F(UploadTest, APathIniThatCannotBeWrittenIsToldAndTheUploadGoesOn)
     click("Command7");
     EXPECT_EQ(page(), QStringLiteral("Frame3"));
     EXPECT_EQ(form->destinationPath(), QStringLiteral("Z:\\Music\\"));
-    EXPECT_EQ(contents(program + QStringLiteral("/Data")), QByteArray("not a folder"));
+    EXPECT_EQ(readWhole(program + QStringLiteral("/Data")), QByteArray("not a folder"));
 }

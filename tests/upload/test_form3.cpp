@@ -1,3 +1,4 @@
+#include "support/texts.h"
 #include "upload/uploadfixture.h"
 
 #include <QGroupBox>
@@ -21,19 +22,19 @@ TEST_F(UploadTest, PagesInTheirOrderWithTheirCaptions)
     const QObjectList& kids = form->children();
     qsizetype previous = -1;
     for (int i = 0; i < 5; ++i) {
-        QWidget* f = w(order[i]);
+        QWidget* f = child(order[i]);
         EXPECT_EQ(title(f), captions[i]);
         EXPECT_EQ(f->isHidden(), i != 0) << order[i];
         const qsizetype at = kids.indexOf(f);
         EXPECT_GT(at, previous) << order[i] << " is stacked above the page before it";
         previous = at;
     }
-    EXPECT_GT(kids.indexOf(w("imhelp")), previous) << "help lies above all five pages";
-    EXPECT_EQ(w<QPushButton>("Command6")->toolTip(), QStringLiteral("Update all drives"));
-    EXPECT_EQ(w<QPushButton>("Command16")->text(), QStringLiteral("Add files"));
+    EXPECT_GT(kids.indexOf(child("imhelp")), previous) << "help lies above all five pages";
+    EXPECT_EQ(child<QPushButton>("Command6")->toolTip(), QStringLiteral("Update all drives"));
+    EXPECT_EQ(child<QPushButton>("Command16")->text(), QStringLiteral("Add files"));
     EXPECT_EQ(text("Label20"), QString()) << "blank until the list first changes";
 
-    w<QPushButton>("imhelp")->click();
+    child<QPushButton>("imhelp")->click();
     EXPECT_EQ(main.calls, QStringList{QStringLiteral("SHelp3")});
     EXPECT_EQ(page(), QStringLiteral("Frame1"));
 }
@@ -52,10 +53,10 @@ TEST_F(UploadTest, EveryExitButtonAndTheCloseBoxAskExitUploadWizard)
     for (const Step& s : steps) {
         s.forward();
         const QString here = page();
-        fp.dialogs.expectMessage(kExitQuestion, QStringLiteral("Exit?"), Icon::Question, Buttons::YesNo, Answer::No);
+        fp.dialogs.expectMessage(texts::exitUpload, texts::exitTitle, Icon::Question, Buttons::YesNo, Answer::No);
         click(s.exit);
         EXPECT_EQ(page(), here) << s.exit;
-        fp.dialogs.expectMessage(kExitQuestion, QStringLiteral("Exit?"), Icon::Question, Buttons::YesNo, Answer::No);
+        fp.dialogs.expectMessage(texts::exitUpload, texts::exitTitle, Icon::Question, Buttons::YesNo, Answer::No);
         EXPECT_FALSE(form->close());
         EXPECT_TRUE(form->isVisible());
     }
@@ -63,7 +64,7 @@ TEST_F(UploadTest, EveryExitButtonAndTheCloseBoxAskExitUploadWizard)
     EXPECT_EQ(entries(), QStringList{QStringLiteral("F:\\a.mp3")});
     EXPECT_TRUE(main.calls.isEmpty());
 
-    fp.dialogs.expectMessage(kExitQuestion, QStringLiteral("Exit?"), Icon::Question, Buttons::YesNo, Answer::Yes);
+    fp.dialogs.expectMessage(texts::exitUpload, texts::exitTitle, Icon::Question, Buttons::YesNo, Answer::Yes);
     click("Command22");
     flushDeletes();
     EXPECT_TRUE(form.isNull()) << "Yes closes the wizard without a second question";
@@ -72,7 +73,7 @@ TEST_F(UploadTest, EveryExitButtonAndTheCloseBoxAskExitUploadWizard)
     // The next opening asks again and starts from scratch.
     open();
     toFrame2();
-    fp.dialogs.expectMessage(kExitQuestion, QStringLiteral("Exit?"), Icon::Question, Buttons::YesNo, Answer::Yes);
+    fp.dialogs.expectMessage(texts::exitUpload, texts::exitTitle, Icon::Question, Buttons::YesNo, Answer::Yes);
     EXPECT_TRUE(form->close());
     flushDeletes();
     EXPECT_TRUE(form.isNull());
@@ -103,7 +104,7 @@ TEST_F(UploadTest, OnlyFilesOnTheSelectedDriveAreTakenFromADrop)
     const QString a = onStick(QStringLiteral("Music/a.mp3"), "aaaa");
     const QString album = QFileInfo(onStick(QStringLiteral("Album/b.mp3"), "bb")).absolutePath();
     const QString mine = QDir(pcFolder(QStringLiteral("Mine"))).filePath(QStringLiteral("c.mp3"));
-    writeFile(mine, "ccc");
+    writeWhole(mine, "ccc");
     toFrame3(pcFolder(QStringLiteral("In")));
 
     fp.dialogs.expectMessage(QStringLiteral("Only files on drive F:\\ can be added here. These were not added:\n")
@@ -128,8 +129,8 @@ TEST_F(UploadTest, ReviewFitsTheListAgainstTheDestinationsFreeSpace)
     fp.volumes.spaceQueries.clear();
     click("Command13");
     ASSERT_EQ(page(), QStringLiteral("Frame4"));
-    EXPECT_EQ(w<QPushButton>("Command23")->text(), QStringLiteral("Upload"));
-    EXPECT_EQ(w<QPushButton>("Command23")->toolTip(), QStringLiteral("Start Uploading files"));
+    EXPECT_EQ(child<QPushButton>("Command23")->text(), QStringLiteral("Upload"));
+    EXPECT_EQ(child<QPushButton>("Command23")->toolTip(), QStringLiteral("Start Uploading files"));
     EXPECT_EQ(text("Label12"), QStringLiteral("Please review what you are ready to upload"));
     EXPECT_EQ(text("Label15"), QStringLiteral("Drive: F:\\"));
     EXPECT_EQ(text("Label16"), QStringLiteral("Name: STICK"));
@@ -141,8 +142,8 @@ TEST_F(UploadTest, ReviewFitsTheListAgainstTheDestinationsFreeSpace)
     EXPECT_EQ(form->GetDriveLeftUploads(), QStringLiteral("8 KB"));
     EXPECT_EQ(form->GetDriveSize(), QStringLiteral("1024 MB"));
 
-    fp.dialogs.expectMessage(QStringLiteral("You do not have enough disk space! Please check files!"),
-                             QStringLiteral("Copy Error!"), Icon::Critical, Buttons::Ok, Answer::Ok);
+    fp.dialogs.expectMessage(texts::notEnoughSpace,
+                             texts::copyErrorTitle, Icon::Critical, Buttons::Ok, Answer::Ok);
     click("Command23");
     EXPECT_EQ(page(), QStringLiteral("Frame4"));
     EXPECT_TRUE(copier.calls.isEmpty());
@@ -155,7 +156,7 @@ TEST_F(UploadTest, ReviewFitsTheListAgainstTheDestinationsFreeSpace)
     ASSERT_EQ(page(), QStringLiteral("Frame4"));
     click("Command23");
     EXPECT_EQ(copier.calls.size(), 2);
-    EXPECT_EQ(contents(music + QStringLiteral("/a.mp3")), QByteArray(4096, 'a'));
+    EXPECT_EQ(readWhole(music + QStringLiteral("/a.mp3")), QByteArray(4096, 'a'));
 }
 
 TEST_F(UploadTest, UploadCopiesIntoTheDestinationAndFinishes)
@@ -171,14 +172,14 @@ TEST_F(UploadTest, UploadCopiesIntoTheDestinationAndFinishes)
     click("Command23");
     EXPECT_EQ(page(), QStringLiteral("Frame7"));
     EXPECT_EQ(filesIn(pc), (QStringList{QStringLiteral("a.mp3"), QStringLiteral("b.mp3"), QStringLiteral("c.mp3")}));
-    EXPECT_EQ(contents(pc + QStringLiteral("/a.mp3")), QByteArray("first"));
-    EXPECT_EQ(contents(pc + QStringLiteral("/c.mp3")), QByteArray("third"));
-    EXPECT_EQ(text("Label23"), QStringLiteral("File copy complete!"));
-    EXPECT_EQ(text("Label22"), QStringLiteral("Overall progress: 100% Complete"));
-    EXPECT_TRUE(w<QPushButton>("Command10")->isEnabled());
-    EXPECT_FALSE(w<QPushButton>("Command14")->isEnabled());
-    EXPECT_EQ(w<QPushButton>("Command14")->toolTip(), QStringLiteral("Click to finish the Uplaoding wizard"));
-    EXPECT_EQ(w<QPushButton>("Command11")->text(), QStringLiteral("Recopy"));
+    EXPECT_EQ(readWhole(pc + QStringLiteral("/a.mp3")), QByteArray("first"));
+    EXPECT_EQ(readWhole(pc + QStringLiteral("/c.mp3")), QByteArray("third"));
+    EXPECT_EQ(text("Label23"), texts::copyComplete);
+    EXPECT_EQ(text("Label22"), texts::overallComplete);
+    EXPECT_TRUE(child<QPushButton>("Command10")->isEnabled());
+    EXPECT_FALSE(child<QPushButton>("Command14")->isEnabled());
+    EXPECT_EQ(child<QPushButton>("Command14")->toolTip(), QStringLiteral("Click to finish the Uplaoding wizard"));
+    EXPECT_EQ(child<QPushButton>("Command11")->text(), QStringLiteral("Recopy"));
 
     click("Command20");
     ASSERT_EQ(fp.desktop.folders.size(), 1);
@@ -208,7 +209,7 @@ TEST_F(UploadTest, DestinationDriveLostDuringARunEndsItAndSaysSo)
     EXPECT_EQ(filesIn(music), QStringList{QStringLiteral("a.mp3")});
     ASSERT_FALSE(form.isNull());
     EXPECT_EQ(page(), QStringLiteral("Frame7"));
-    EXPECT_TRUE(w<QPushButton>("Command10")->isEnabled()) << "the window can still be left";
+    EXPECT_TRUE(child<QPushButton>("Command10")->isEnabled()) << "the window can still be left";
 }
 
 TEST_F(UploadTest, ClosingDuringARunAsksToStopAndLeavesAfterTheFile)
@@ -219,12 +220,10 @@ TEST_F(UploadTest, ClosingDuringARunAsksToStopAndLeavesAfterTheFile)
     toFrame3(music);
     addFiles({a, b});
     click("Command13");
-    const QString stop = QStringLiteral(
-        "Stop copy process? If you click yes, file copy process will stop after this file has finished copying.");
     copier.onReport(0, 0, [&] {
-        fp.dialogs.expectMessage(stop, QStringLiteral("Back?"), Icon::Question, Buttons::YesNo, Answer::No);
+        fp.dialogs.expectMessage(texts::stopQuestion, texts::stopTitle, Icon::Question, Buttons::YesNo, Answer::No);
         EXPECT_FALSE(form->close());
-        fp.dialogs.expectMessage(stop, QStringLiteral("Back?"), Icon::Question, Buttons::YesNo, Answer::Yes);
+        fp.dialogs.expectMessage(texts::stopQuestion, texts::stopTitle, Icon::Question, Buttons::YesNo, Answer::Yes);
         form->close();
     });
     click("Command23");
@@ -244,12 +243,12 @@ TEST_F(UploadTest, PullingTheStickOutReturnsToTheDrivePageAndKeepsTheList)
 
     FakeVolumes::Drive stickDrive = *fp.volumes.drive(QLatin1Char('F'));
     fp.volumes.remove(QLatin1Char('F'));
-    ASSERT_TRUE(waitTick(form->findChild<QTimer*>(QStringLiteral("Timer1"))));
+    ASSERT_TRUE(waitTick(child<QTimer>("Timer1")));
     EXPECT_EQ(page(), QStringLiteral("Frame1"));
 
     // The destination is the computer's and is not watched; the list survives.
     fp.volumes.add(QLatin1Char('F'), stickDrive);
-    ASSERT_TRUE(waitTick(form->findChild<QTimer*>(QStringLiteral("Timer1"))));
+    ASSERT_TRUE(waitTick(child<QTimer>("Timer1")));
     toFrame2();
     EXPECT_EQ(text("Label6"), QStringLiteral("Destination: Z:\\Music\\"));
     click("Command7");

@@ -1,8 +1,8 @@
 #pragma once
 #include "support/copywizardfixture.h"
+#include "support/texts.h"
 #include "upload/form3_ui.h"
 
-inline const QString kExitQuestion = QStringLiteral("Exit Upload Wizard?");
 
 // An upload wizard with a stick F: and a computer drive Z: (temporary folders),
 // every service faked; the program folder is a test's own, without Path.ini.
@@ -18,8 +18,8 @@ protected:
     }
 
     QString pathIni() const { return program + QStringLiteral("/Data/Path.ini"); }
-    QByteArray pathIniBytes() const { return contents(pathIni()); }
-    void remember(const QByteArray& line) { writeFile(pathIni(), line + "\r\n"); }
+    QByteArray pathIniBytes() const { return readWhole(pathIni()); }
+    void remember(const QByteArray& line) { writeWhole(pathIni(), line + "\r\n"); }
 
     // A folder of the computer drive Z:, made; returns its native path.
     QString pcFolder(const QString& relative)
@@ -32,7 +32,7 @@ protected:
     QString onStick(const QString& relative, const QByteArray& data)
     {
         const QString p = QDir(stick).filePath(relative);
-        writeFile(p, data);
+        writeWhole(p, data);
         return p;
     }
 

@@ -23,7 +23,7 @@ TEST(WindowsVolumes, SeesWinesDrivesWithTheirTypes)
     EXPECT_FALSE(mask & bit('Q'));
     const struct {
         QString root;
-        int type;
+        Volumes::DriveType type;
     } cases[] = {
         {wineDrive(), Volumes::Removable},
         {QStringLiteral("C:\\"), Volumes::Fixed},

@@ -9,7 +9,7 @@ QtCursor::~QtCursor()
         QGuiApplication::restoreOverrideCursor();
 }
 
-void QtCursor::setPointer(int pointer)
+void QtCursor::setPointer(Pointer pointer)
 {
     pointer_ = pointer;
     // Keep at most one override on Qt's stack, whatever the calls' order.

@@ -5,10 +5,10 @@
 class QtCursor : public Cursor {
 public:
     ~QtCursor() override;
-    void setPointer(int pointer) override;
-    int pointer() const override { return pointer_; }
+    void setPointer(Pointer pointer) override;
+    Pointer pointer() const override { return pointer_; }
 
 private:
-    int pointer_ = Default;
+    Pointer pointer_ = Default;
     bool overridden_ = false;
 };

@@ -126,7 +126,7 @@ bool Worker::createTemp(TempFile& temp, const QByteArray& name, mode_t mode)
     for (int attempt = 0; attempt < 100; ++attempt) {
         QByteArray candidate = stem;
         for (int i = 0; i < kRandomSize; ++i)
-            candidate += kAlphabet[pick(random)];
+            candidate += kAlphabet[pick(random_)];
         const int fd = ::openat(temp.dirFd, candidate.constData(),
                                 O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
         if (fd >= 0) {

@@ -101,28 +101,28 @@ TempFile::~TempFile()
 }
 
 Worker::Worker(CommitStage& c, Events events)
-    : commits(c), events_(std::move(events)), flushEvery_(kFirstFlushEvery), thread([this] { loop(); })
+    : commits_(c), events_(std::move(events)), flushEvery_(kFirstFlushEvery), thread_([this] { loop(); })
 {
 }
 
 Worker::~Worker()
 {
     {
-        std::lock_guard<std::mutex> g(lock);
-        stopping = true;
+        std::lock_guard<std::mutex> g(lock_);
+        stopping_ = true;
     }
-    wake.notify_all();
-    thread.join();
+    wake_.notify_all();
+    thread_.join();
     closeFolder();
 }
 
 void Worker::submit(std::shared_ptr<Job> job)
 {
     {
-        std::lock_guard<std::mutex> g(lock);
-        jobs.push_back(std::move(job));
+        std::lock_guard<std::mutex> g(lock_);
+        jobs_.push_back(std::move(job));
     }
-    wake.notify_all();
+    wake_.notify_all();
 }
 
 void Worker::loop()
@@ -130,13 +130,13 @@ void Worker::loop()
     for (;;) {
         std::shared_ptr<Job> job;
         {
-            std::unique_lock<std::mutex> l(lock);
-            wake.wait(l, [this] { return stopping || !jobs.empty(); });
-            if (stopping)
+            std::unique_lock<std::mutex> l(lock_);
+            wake_.wait(l, [this] { return stopping_ || !jobs_.empty(); });
+            if (stopping_)
                 return;
-            job = std::move(jobs.front());
-            jobs.pop_front();
-            busy = true;
+            job = std::move(jobs_.front());
+            jobs_.pop_front();
+            busy_ = true;
         }
         if (forgetLeftovers_.exchange(false)) {
             swept_.clear();
@@ -154,21 +154,21 @@ void Worker::loop()
         events_.finished(job);
         bool more = false;
         {
-            std::lock_guard<std::mutex> g(lock);
-            busy = false;
-            more = !jobs.empty();
+            std::lock_guard<std::mutex> g(lock_);
+            busy_ = false;
+            more = !jobs_.empty();
         }
         // A batch ends where the queue runs dry: the folder is not held open between runs.
         if (!more)
             closeFolder();
-        idle.notify_all();
+        idle_.notify_all();
     }
 }
 
 bool Worker::waitIdle(int timeoutMs)
 {
-    std::unique_lock<std::mutex> l(lock);
-    return idle.wait_for(l, std::chrono::milliseconds(timeoutMs), [this] { return !busy && jobs.empty(); });
+    std::unique_lock<std::mutex> l(lock_);
+    return idle_.wait_for(l, std::chrono::milliseconds(timeoutMs), [this] { return !busy_ && jobs_.empty(); });
 }
 
 FileCopier::Result Worker::openSource(const Job& job, int* fd, struct stat* st)
@@ -281,7 +281,7 @@ FileCopier::Result Worker::copy(Job& job)
     // FAT, exFAT and NTFS keep no modes and call every file 0755: their files arrive as
     // plain files, as a file manager would make them.
     const mode_t mode = copier::probeDestination(src.fd).unixModes ? (srcStat.st_mode & 0777) : 0666;
-    commits.useDevice(dirStat.st_dev);
+    commits_.useDevice(dirStat.st_dev);
     TempFile temp;
     temp.dirFd = dir.fd;
     if (!createTemp(temp, name, mode))
@@ -307,7 +307,7 @@ FileCopier::Result Worker::copy(Job& job)
     ::futimens(temp.fd, times);
     // The flush, the rename and the folder's flush happen in the commit stage.
     const ino_t tempInode = temp.held ? std::exchange(temp.held, std::nullopt)->second : 0;
-    commits.hand({job.ticket, job.source, job.dest, std::exchange(dir.fd, -1), std::exchange(temp.fd, -1),
+    commits_.hand({job.ticket, job.source, job.dest, std::exchange(dir.fd, -1), std::exchange(temp.fd, -1),
                   std::exchange(temp.name, {}), name, dirStat.st_dev, dirStat.st_ino, tempInode, fs.batchFlush,
                   unflushed, writtenSince});
     return {};
@@ -329,7 +329,7 @@ FileCopier::Result Worker::copyData(Job& job, int src, int dst, const struct sta
 
     const uint64_t total = uint64_t(srcStat.st_size);
     const auto devices = std::make_pair(srcStat.st_dev, dirStat.st_dev);
-    bool copyRange = !noCopyRange.count(devices);
+    bool copyRange = !noCopyRange_.count(devices);
     size_t chunk = kFirstChunk;
     uint64_t offset = 0;
     uint64_t waitedTo = 0;  // everything before this offset has reached the device
@@ -340,7 +340,7 @@ FileCopier::Result Worker::copyData(Job& job, int src, int dst, const struct sta
         const auto now = Clock::now();
         *writtenSince = now;
         if (reached - pacedFrom >= kPaceSample && now - pacedSince >= kPaceTime) {
-            commits.observe(reached - pacedFrom, std::chrono::duration<double>(now - pacedSince).count());
+            commits_.observe(reached - pacedFrom, std::chrono::duration<double>(now - pacedSince).count());
             pacedFrom = reached;
             pacedSince = now;
         }
@@ -351,7 +351,7 @@ FileCopier::Result Worker::copyData(Job& job, int src, int dst, const struct sta
         if (job.cancel)
             return failure(ECANCELED, Side::Write);
         // Follows the drive's pace as it is learnt, the first file's too.
-        const uint64_t ahead = commits.paceBytes();
+        const uint64_t ahead = commits_.paceBytes();
         const uint64_t writeBehind = std::clamp(ahead, kLeastWriteBehind, kMostWriteBehind);
         const uint64_t flushEvery = std::min(flushEvery_, std::max(kLeastFlushEvery, ahead));
         const size_t want = size_t(std::min<uint64_t>(chunk, total - offset));
@@ -366,14 +366,14 @@ FileCopier::Result Worker::copyData(Job& job, int src, int dst, const struct sta
                 // Refused across file systems and by some drivers: the plain path works everywhere,
                 // and it also tells a short source from a failing destination.
                 if (n < 0 && (errno == EXDEV || errno == EINVAL || errno == EOPNOTSUPP || errno == ENOSYS))
-                    noCopyRange.insert(devices);
+                    noCopyRange_.insert(devices);
                 copyRange = false;
                 continue;
             }
         } else {
-            if (buffer.size() < kLargestChunk)
-                buffer.resize(kLargestChunk);
-            n = ::pread(src, buffer.data(), want, off_t(offset));
+            if (buffer_.size() < kLargestChunk)
+                buffer_.resize(kLargestChunk);
+            n = ::pread(src, buffer_.data(), want, off_t(offset));
             if (n < 0) {
                 if (errno == EINTR)
                     continue;
@@ -381,7 +381,7 @@ FileCopier::Result Worker::copyData(Job& job, int src, int dst, const struct sta
             }
             if (n == 0)
                 return failure(EIO, QStringLiteral("The source file changed while it was being copied."));
-            if (writeAll(dst, buffer.data(), size_t(n), off_t(offset)) < 0)
+            if (writeAll(dst, buffer_.data(), size_t(n), off_t(offset)) < 0)
                 return failure(errno, Side::Write);
         }
 
@@ -415,7 +415,7 @@ FileCopier::Result Worker::copyData(Job& job, int src, int dst, const struct sta
         }
         job.transferred = offset;
         reportProgress(job);
-        commits.waitRoom(offset - std::min(waitedTo, offset));
+        commits_.waitRoom(offset - std::min(waitedTo, offset));
 
         const auto took = Clock::now() - started;
         if (took > kChunkTime && chunk > kSmallestChunk)

@@ -100,27 +100,27 @@ private:
     FileCopier::Result openFolder(const Job& job, const QByteArray& folder, int* fd, struct stat* st);
     void closeFolder();
 
-    CommitStage& commits;
+    CommitStage& commits_;
     Events events_;
-    std::mutex lock;
-    std::condition_variable wake, idle;
-    std::deque<std::shared_ptr<Job>> jobs;
-    bool stopping = false;
-    bool busy = false;
+    std::mutex lock_;
+    std::condition_variable wake_, idle_;
+    std::deque<std::shared_ptr<Job>> jobs_;
+    bool stopping_ = false;
+    bool busy_ = false;
 
     // Touched by the worker thread only.
     std::shared_ptr<Job> running_;
-    std::set<std::pair<dev_t, dev_t>> noCopyRange;
-    std::vector<char> buffer;
+    std::set<std::pair<dev_t, dev_t>> noCopyRange_;
+    std::vector<char> buffer_;
     uint64_t flushEvery_;  // bytes between flushes along a copy, sized by how long they take
-    std::mt19937 random{std::random_device{}()};
+    std::mt19937 random_{std::random_device{}()};
     // Folders cleared of leftovers in this run, each with the case-folded names in it that
     // are not plain files: only those names need a look before a copy is written.
     std::map<std::pair<dev_t, ino_t>, std::set<QString>> swept_;
     OpenFolder folder_;
     std::atomic<bool> forgetLeftovers_{false};
 
-    std::thread thread;  // last: starts once everything above is built
+    std::thread thread_;  // last: starts once everything above is built
 };
 
 }  // namespace copier

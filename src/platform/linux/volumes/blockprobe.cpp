@@ -4,6 +4,10 @@
 #include <QFileInfo>
 
 #include <blkid/blkid.h>
+#include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
 
 bool probeBlockDevice(const QString& deviceNode, ProbedFs* out)
 {
@@ -61,4 +65,18 @@ bool labelFromByLabel(const QString& rootPrefix, const QString& deviceNode, QStr
         }
     }
     return false;
+}
+
+bool labelFromMountedFs(const QString& mountPoint, QString* label)
+{
+    label->clear();
+    const int fd = ::open(QFile::encodeName(mountPoint).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    char buf[FSLABEL_MAX + 1] = {};
+    const bool ok = ::ioctl(fd, FS_IOC_GETFSLABEL, buf) == 0;
+    ::close(fd);
+    if (ok)
+        *label = QString::fromUtf8(buf, int(qstrnlen(buf, FSLABEL_MAX)));
+    return ok;
 }

@@ -1,5 +1,6 @@
 #pragma once
 #include "platform/linux/volumes/mounttable.h"
+#include "platform/volumes.h"
 
 #include <QHash>
 #include <QList>
@@ -10,7 +11,7 @@
 // A mount that carries a drive letter.
 struct MappedDrive {
     QChar letter;
-    int type = 0;          // Volumes::DriveType
+    Volumes::DriveType type = Volumes::Unknown;
     QString key;           // what the letter belongs to: the block device, else the mount
     QString blockName;     // sysfs name ("sdb1", "loop3"); empty for network and RAM drives
     QString diskName;      // the whole disk holding it ("sdb"); equals blockName for a whole disk
@@ -55,7 +56,7 @@ public:
     // Classification of one mount, for tests and callers that need it alone.
     struct Class {
         bool letter = false;
-        int type = 0;
+        Volumes::DriveType type = Volumes::Unknown;
         QString key, blockName, diskName, backingFile;
     };
     Class classify(const MountEntry& m) const;

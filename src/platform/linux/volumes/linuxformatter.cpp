@@ -88,14 +88,14 @@ bool LinuxFormatter::format(const QString& root, const Options& options, QString
             UDisksClient::Error e;
             if (ud->format(d->blockName, rules->type, o, &e))
                 return true;
-            *w = QStringLiteral("The drive could not be formatted: ") + e.message;
+            *w = plainReason(e, QStringLiteral("The formatting program reported an error."));
             return false;
         }
         const QString owner = rules->ownerOptions ? QString() : QStringLiteral("%1:%2").arg(getuid()).arg(getgid());
         const ToolRun r = runTool(rules->mkfsCommand(node, options.label, options.quick, owner), 24 * 3600 * 1000);
         if (r.ok())
             return true;
-        *w = QStringLiteral("The drive could not be formatted: ") + r.output;
+        *w = plainReason(r, QStringLiteral("The formatting program reported an error."));
         return false;
     };
     auto work = [&](QString* w) {

@@ -102,7 +102,7 @@ uint32_t LinuxVolumes::logicalDrives()
     return map_.mask();
 }
 
-int LinuxVolumes::driveType(const QString& root)
+Volumes::DriveType LinuxVolumes::driveType(const QString& root)
 {
     ensureFresh();
     const MappedDrive* d = map_.byRoot(root);
@@ -228,15 +228,13 @@ bool LinuxVolumes::whileUnmounted(const MappedDrive& d, bool viaUDisks, const st
         QString why;
     };
     const DriveWait step = onDevice(d, driveBound::kRename);
-    const std::optional<Step> unmounted = askDrive<Step>(step, [ud, d, busyText]() mutable {
+    const std::optional<Step> unmounted = askDrive<Step>(step, [ud, d]() mutable {
         Step s;
         if (ud) {
             UDisksClient::Error e;
             s.ok = ud->unmount(d.blockName, &e);
             if (!s.ok)
-                s.why = e.name.endsWith(QLatin1String("DeviceBusy"))
-                            ? busyText
-                            : QStringLiteral("The drive could not be unmounted: ") + e.message;
+                s.why = plainReason(e, QStringLiteral("The drive could not be unmounted."));
         } else if ((s.ok = unmountEntry(d.mount, &s.why))) {
             waitDeviceFree(d.deviceNode);
         }
@@ -261,7 +259,7 @@ bool LinuxVolumes::whileUnmounted(const MappedDrive& d, bool viaUDisks, const st
             UDisksClient::Error e;
             s.ok = ud->mount(d.blockName, nullptr, &e);
             if (!s.ok)
-                s.why = QStringLiteral("The drive could not be mounted again: ") + e.message;
+                s.why = plainReason(e, QStringLiteral("The drive could not be mounted again."));
         } else {
             s.ok = mountDevice(d.deviceNode, type, d.mount.mountPoint, d.mount, prefix, &s.why);
         }

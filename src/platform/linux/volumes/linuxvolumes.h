@@ -32,7 +32,7 @@ public:
     ~LinuxVolumes() override;
 
     uint32_t logicalDrives() override;
-    int driveType(const QString& root) override;
+    DriveType driveType(const QString& root) override;
     bool clusterFigures(const QString& root, ClusterFigures* out) override;
     bool spaceCounts(const QString& root, SpaceCounts* out) override;
     bool volumeLabel(const QString& root, QString* label) override;

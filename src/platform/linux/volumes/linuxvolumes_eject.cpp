@@ -101,7 +101,7 @@ std::function<Volumes::EjectResult()> LinuxVolumes::ejectWork(const QString& roo
             UDisksClient::Error e;
             if (!ud->unmount(block, &e)) {
                 busy = e.name == QLatin1String(UDisksClient::kDeviceBusy);
-                why = QStringLiteral("The drive could not be unmounted: ") + e.message;
+                why = plainReason(e, QStringLiteral("The drive could not be unmounted."));
             }
         } else {
             for (const MountEntry& m : mounts) {

@@ -36,8 +36,8 @@ Relabel relabelViaService(UDisksClient& ud, const QString& blockName, const QStr
     UDisksClient::Error e;
     r.ok = ud.setLabel(blockName, label, &e);
     r.refusedMounted = !r.ok && e.name == QLatin1String(UDisksClient::kNotSupported);
-    if (!r.ok)
-        r.why = QStringLiteral("The drive did not take the new name: ") + e.message;
+    if (!r.ok && !r.refusedMounted)
+        r.why = plainReason(e, QStringLiteral("The drive did not take the new name."));
     return r;
 }
 
@@ -47,7 +47,7 @@ Relabel relabelViaTool(const QStringList& command)
     const ToolRun run = runTool(command);
     r.ok = run.ok();
     if (!r.ok)
-        r.why = QStringLiteral("The drive did not take the new name: ") + run.output;
+        r.why = plainReason(run, QStringLiteral("The drive did not take the new name."));
     return r;
 }
 
@@ -134,9 +134,25 @@ bool LinuxVolumes::readLabel(const MappedDrive& d, QString* label)
                 return l;
             return std::nullopt;
         });
-    if (!answer || !*answer)
+    if (answer && *answer) {
+        *label = **answer;
+        return true;
+    }
+    // Without the disk service an ordinary user cannot open the device; some kernel
+    // drivers still tell the label to anyone who may open the drive's root. FUSE
+    // drivers cannot, and asking them would wait on a stalled one.
+    if (!answer || isFuse(d.mount.fsType))
         return false;
-    *label = **answer;
+    const std::optional<Answer> told =
+        askDrive<Answer>(onMount(d), [mountPoint = config_.rootPrefix + d.mount.mountPoint]() -> Answer {
+            QString l;
+            if (labelFromMountedFs(mountPoint, &l))
+                return l;
+            return std::nullopt;
+        });
+    if (!told || !*told)
+        return false;
+    *label = **told;
     return true;
 }
 

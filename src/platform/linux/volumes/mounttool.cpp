@@ -66,6 +66,23 @@ QString driveInUseText()
     return QStringLiteral("The drive is in use. Close the files and programs that use it, then try again.");
 }
 
+QString systemRefusedText()
+{
+    return QStringLiteral("The system did not allow this.");
+}
+
+QString plainReason(const ToolRun& run, const QString& otherwise)
+{
+    qWarning("%s", qPrintable(run.output));
+    const QString out = run.output.toLower();
+    if (out.contains(QLatin1String("busy")))
+        return driveInUseText();
+    for (const char* refusal : {"permission denied", "not permitted", "must be superuser", "only root"})
+        if (out.contains(QLatin1String(refusal)))
+            return systemRefusedText();
+    return otherwise;
+}
+
 QString driveSilentText()
 {
     return QStringLiteral("The drive did not answer.");
@@ -76,6 +93,13 @@ bool unmountEntry(const MountEntry& mount, QString* why)
     const bool fuse = mount.fsType.startsWith(QLatin1String("fuse"));
     ToolRun r;
     if (fuse && geteuid() != 0) {
+        // fusermount undoes only the caller's own FUSE mounts; it would answer others in its own words.
+        if (mount.superOption(QStringLiteral("user_id")) != QString::number(getuid())) {
+            if (why)
+                *why = QStringLiteral("The drive was not mounted by you, and no disk service is running that "
+                                      "could unmount it for you.");
+            return false;
+        }
         r = runTool({QStringLiteral("fusermount3"), QStringLiteral("-u"), mount.mountPoint});
         if (!r.started)
             r = runTool({QStringLiteral("fusermount"), QStringLiteral("-u"), mount.mountPoint});
@@ -84,12 +108,8 @@ bool unmountEntry(const MountEntry& mount, QString* why)
     }
     if (r.ok())
         return true;
-    if (why) {
-        if (r.output.contains(QLatin1String("busy")))
-            *why = driveInUseText();
-        else
-            *why = QStringLiteral("The drive could not be unmounted: ") + r.output;
-    }
+    if (why)
+        *why = plainReason(r, QStringLiteral("The drive could not be unmounted."));
     return false;
 }
 
@@ -173,6 +193,6 @@ bool mountDevice(const QString& device, const QString& fsType, const QString& mo
     if (r.ok())
         return true;
     if (why)
-        *why = QStringLiteral("The drive could not be mounted again: ") + r.output;
+        *why = plainReason(r, QStringLiteral("The drive could not be mounted again."));
     return false;
 }

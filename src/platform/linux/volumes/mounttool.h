@@ -18,10 +18,19 @@ ToolRun runTool(const QStringList& command, int timeoutMs = 120000);
 
 // The reason given when something on the computer still holds the drive open.
 QString driveInUseText();
+// The reason given when the system's policy does not let this user do it.
+QString systemRefusedText();
 // The reason given when the drive has not answered within the time it is given.
 QString driveSilentText();
 
+// What a failed tool run means, in words for the person at the drive: a busy drive
+// or a refusal says so, anything else is `otherwise`. The tool's own words go to
+// standard error, for whoever diagnoses it.
+QString plainReason(const ToolRun& run, const QString& otherwise);
+
 // Unmounts exactly this mount (never lazily). False with a reason; a busy drive says so.
+// Without root only the user's own FUSE mounts and the mounts the system lets users
+// undo can be unmounted.
 bool unmountEntry(const MountEntry& mount, QString* why);
 // The programs with a file, folder or program open under any of the mount points
 // (read from <rootPrefix>/proc), as "name (process 123)", in process order.

@@ -1,5 +1,7 @@
 #include "platform/linux/volumes/udisksclient.h"
 
+#include "platform/linux/volumes/mounttool.h"
+
 #include <QDBusArgument>
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
@@ -60,6 +62,28 @@ bool UDisksClient::call(const QString& path, const QString& iface, const QString
     return false;
 }
 
+QVariantMap UDisksClient::withoutPrompt(QVariantMap options)
+{
+    options.insert(QStringLiteral("auth.no_user_interaction"), true);
+    return options;
+}
+
+bool UDisksClient::refused(const Error& e)
+{
+    return e.name.startsWith(QLatin1String("org.freedesktop.UDisks2.Error.NotAuthorized"))
+           || e.name == QLatin1String("org.freedesktop.DBus.Error.AccessDenied");
+}
+
+QString plainReason(const UDisksClient::Error& e, const QString& otherwise)
+{
+    qWarning("The disk service answered: %s %s", qPrintable(e.name), qPrintable(e.message));
+    if (UDisksClient::refused(e))
+        return systemRefusedText();
+    if (e.name == QLatin1String(UDisksClient::kDeviceBusy))
+        return driveInUseText();
+    return otherwise;
+}
+
 bool UDisksClient::property(const QString& path, const QString& iface, const QString& name, QVariant* value)
 {
     QVariantList reply;
@@ -91,20 +115,20 @@ bool UDisksClient::idType(const QString& blockName, QString* type)
 
 bool UDisksClient::setLabel(const QString& blockName, const QString& label, Error* error)
 {
-    return call(blockPath(blockName), kFsIface, QStringLiteral("SetLabel"), {label, QVariantMap()}, kLongCall,
+    return call(blockPath(blockName), kFsIface, QStringLiteral("SetLabel"), {label, withoutPrompt()}, kLongCall,
                 nullptr, error);
 }
 
 bool UDisksClient::unmount(const QString& blockName, Error* error)
 {
-    return call(blockPath(blockName), kFsIface, QStringLiteral("Unmount"), {QVariantMap()}, kLongCall, nullptr,
+    return call(blockPath(blockName), kFsIface, QStringLiteral("Unmount"), {withoutPrompt()}, kLongCall, nullptr,
                 error);
 }
 
 bool UDisksClient::mount(const QString& blockName, QString* mountPoint, Error* error)
 {
     QVariantList reply;
-    if (!call(blockPath(blockName), kFsIface, QStringLiteral("Mount"), {QVariantMap()}, kLongCall, &reply, error))
+    if (!call(blockPath(blockName), kFsIface, QStringLiteral("Mount"), {withoutPrompt()}, kLongCall, &reply, error))
         return false;
     if (mountPoint)
         *mountPoint = reply.isEmpty() ? QString() : reply.first().toString();
@@ -121,16 +145,16 @@ bool UDisksClient::powerOff(const QString& blockName, Error* error)
         return false;
     QVariant can;
     if (property(drive, kDriveIface, QStringLiteral("CanPowerOff"), &can) && can.toBool())
-        return call(drive, kDriveIface, QStringLiteral("PowerOff"), {QVariantMap()}, kLongCall, nullptr, error);
+        return call(drive, kDriveIface, QStringLiteral("PowerOff"), {withoutPrompt()}, kLongCall, nullptr, error);
     if (property(drive, kDriveIface, QStringLiteral("Ejectable"), &can) && can.toBool())
-        return call(drive, kDriveIface, QStringLiteral("Eject"), {QVariantMap()}, kLongCall, nullptr, error);
+        return call(drive, kDriveIface, QStringLiteral("Eject"), {withoutPrompt()}, kLongCall, nullptr, error);
     return false;
 }
 
 bool UDisksClient::format(const QString& blockName, const QString& type, const QVariantMap& options, Error* error)
 {
-    return call(blockPath(blockName), kBlockIface, QStringLiteral("Format"), {type, options}, kFormatCall, nullptr,
-                error);
+    return call(blockPath(blockName), kBlockIface, QStringLiteral("Format"), {type, withoutPrompt(options)},
+                kFormatCall, nullptr, error);
 }
 
 bool UDisksClient::canFormat(const QString& type, bool* possible, QString* missingTool, Error* error)

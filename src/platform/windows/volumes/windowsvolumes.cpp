@@ -28,13 +28,14 @@ uint32_t WindowsVolumes::logicalDrives()
     return GetLogicalDrives();
 }
 
-int WindowsVolumes::driveType(const QString& root)
+Volumes::DriveType WindowsVolumes::driveType(const QString& root)
 {
     const std::wstring r = winpath::rootOf(root);
     if (r.empty())
         return NoRootDir;
     // The type comes from the drive's driver, never from its medium: it does not wait on it.
-    return int(GetDriveTypeW(r.c_str()));
+    // Its codes are the ones DriveType keeps.
+    return DriveType(GetDriveTypeW(r.c_str()));
 }
 
 bool WindowsVolumes::clusterFigures(const QString& root, ClusterFigures* out)
@@ -154,7 +155,7 @@ std::function<Volumes::EjectResult()> WindowsVolumes::ejectWork(const QString& r
 {
     QString label;
     volumeLabel(root, &label);
-    const int type = driveType(root);
+    const DriveType type = driveType(root);
     const std::wstring r = winpath::rootOf(root);
     return [r, label, type] {
         EjectResult result;

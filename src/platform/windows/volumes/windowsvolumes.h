@@ -11,7 +11,7 @@ public:
     explicit WindowsVolumes(Cursor* cursor = nullptr) : cursor_(cursor) {}
 
     uint32_t logicalDrives() override;
-    int driveType(const QString& root) override;
+    DriveType driveType(const QString& root) override;
     bool clusterFigures(const QString& root, ClusterFigures* out) override;
     bool spaceCounts(const QString& root, SpaceCounts* out) override;
     bool volumeLabel(const QString& root, QString* label) override;

@@ -1,6 +1,8 @@
 #pragma once
 #include "app/links.h"
 #include "support/fakeplatform.h"
+#include "support/files.h"
+#include "support/widgethelpers.h"
 
 #include <QDir>
 #include <QFile>
@@ -54,12 +56,6 @@ struct DriveFolders {
 inline QStringList filesIn(const QString& folder)
 {
     return QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
-}
-
-inline QByteArray contents(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<unreadable>");
 }
 
 // Waits for one tick of a timer (the device watch); false when none came.

@@ -2,12 +2,10 @@
 #include "controls/folderlist_ui.h"
 #include "download/form1_ui.h"
 #include "support/copywizardfixture.h"
+#include "support/texts.h"
 
 #include <QTest>
 
-inline const QString kExitQuestion = QStringLiteral("Exit Download Wizard?");
-inline const QString kStopQuestion = QStringLiteral(
-    "Stop copy process? If you click yes, file copy process will stop after this file has finished copying.");
 
 // A download wizard opened on a stick F: (a temporary folder) and a computer
 // folder "pc" for sources, every service faked.
@@ -20,7 +18,7 @@ protected:
     QString source(const QString& relative, const QByteArray& data = "data")
     {
         const QString p = QDir(pc).filePath(relative);
-        writeFile(p, data);
+        writeWhole(p, data);
         return p;
     }
     QString letter(const QString& native) { return fp.volumes.toLetter(native); }
@@ -46,7 +44,7 @@ protected:
     // Opens a folder of the folder list with a double click.
     void openFolder(const QString& letterPath)
     {
-        auto* dir1 = w<FolderList>("Dir1");
+        auto* dir1 = child<FolderList>("Dir1");
         const int row = dir1->rowOf(letterPath);
         ASSERT_GE(row, 0) << letterPath.toStdString();
         doubleClick(dir1, row);
