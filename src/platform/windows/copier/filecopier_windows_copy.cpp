@@ -4,8 +4,8 @@
 
 #include <QDir>
 #include <QFileInfo>
-#include <QRegularExpression>
 #include <cerrno>
+#include <cstring>
 #include <chrono>
 #include <mutex>
 #include <random>
@@ -138,13 +138,20 @@ DWORD flushFile(const std::wstring& path)
 
 namespace wincopy {
 
+// No QRegularExpression here: this runs on plain threads, and freeing pcre's per-thread
+// JIT stack when such a thread ends crashed the program under Wine now and then.
 bool isTempName(const QString& name)
 {
-    static const QRegularExpression pattern(QStringLiteral("^\\..{1,%1}\\.korvane-[A-Za-z0-9]{%2}$")
-                                                .arg(kStem)
-                                                .arg(kRandom),
-                                            QRegularExpression::DotMatchesEverythingOption);
-    return pattern.match(name).hasMatch();
+    const qsizetype stem = name.size() - 1 - kMarker.size() - kRandom;
+    if (stem < 1 || stem > kStem || !name.startsWith(QLatin1Char('.'))
+        || QStringView(name).mid(1 + stem, kMarker.size()) != kMarker)
+        return false;
+    for (qsizetype i = name.size() - kRandom; i < name.size(); ++i) {
+        const char16_t c = name.at(i).unicode();
+        if (c > 127 || !std::strchr(kAlphabet, char(c)) || c == 0)
+            return false;
+    }
+    return true;
 }
 
 FileCopier::Result copyOne(WindowsFileCopier::Shared&, WindowsFileCopier::Job& job,
