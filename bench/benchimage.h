@@ -43,10 +43,10 @@ public:
         if (!r.ok() || !r.output.trimmed().startsWith(QStringLiteral("/dev/loop")))
             return false;
         device_ = r.output.trimmed();
-        const QStringList mkfs = kind_ == Kind::Exfat ? QStringList{"mkfs.exfat", "-L", "BENCH"}
-                                                      // No lazy init: it would write behind the measurements.
-                                                      : QStringList{"mkfs.ext4", "-q", "-F", "-L", "BENCH", "-E",
-                                                                    "lazy_itable_init=0,lazy_journal_init=0"};
+        const QStringList mkfs =
+            kind_ == Kind::Exfat
+                ? QStringList{"mkfs.exfat", "-L", "BENCH"}  // No lazy init: it would write behind the measurements.
+                : QStringList{"mkfs.ext4", "-q", "-F", "-L", "BENCH", "-E", "lazy_itable_init=0,lazy_journal_init=0"};
         return runTool(mkfs + QStringList{device_}).ok() && QDir().mkpath(mountPoint_);
     }
 
@@ -77,7 +77,8 @@ private:
             return;
         waitDeviceFree(device_);
         // Only the device still backed by our image: the number may have been reused.
-        QFile backing(QStringLiteral("/sys/block/") + QFileInfo(device_).fileName() + QStringLiteral("/loop/backing_file"));
+        QFile backing(QStringLiteral("/sys/block/") + QFileInfo(device_).fileName()
+                      + QStringLiteral("/loop/backing_file"));
         if (backing.open(QIODevice::ReadOnly) && QString::fromUtf8(backing.readAll()).trimmed() == file_
             && !runTool({"losetup", "-d", device_}).ok())
             std::fprintf(stderr, "could not detach %s: remove it by hand\n", qPrintable(device_));

@@ -96,7 +96,8 @@ void measureRound(Contenders& c, const Dataset& d, const Destination& dest, int 
             order << QStringLiteral("cp");
             break;
         case Gio:
-            gio = d.bytes / reference(d.files, dest.folder, dest.device, {QStringLiteral("gio"), QStringLiteral("copy")}) / 1e6;
+            gio = d.bytes
+                  / reference(d.files, dest.folder, dest.device, {QStringLiteral("gio"), QStringLiteral("copy")}) / 1e6;
             order << QStringLiteral("gio");
             break;
         }
@@ -207,8 +208,7 @@ int main(int argc, char** argv)
     for (const auto& image : drives) {
         const bool exfat = image->kind() == BenchImage::Kind::Exfat;
         dests.push_back({exfat ? QStringLiteral("exFAT (FUSE, loop)") : QStringLiteral("ext4 (loop)"),
-                         image->mountPoint(), volumes.toLetter(image->mountPoint()),
-                         exfat ? image->device() : QString()});
+                         image->mountPoint(), volumes.toLetter(image->mountPoint()), exfat ? image->device() : QString()});
     }
     if (!to.isEmpty()) {
         const QString key = to == QLatin1String("root") ? QStringLiteral("root fs") : to;
@@ -224,8 +224,8 @@ int main(int argc, char** argv)
     if (!contenders.withGio)
         std::fprintf(stderr, "no `gio` on this machine: its columns are left out\n");
     std::printf("idle loop (10 ms waits, 5 s): largest gap %.1f ms; load average %s\n", idleGapMs(5),
-                qPrintable(output(QStringLiteral("cut"), {QStringLiteral("-d "), QStringLiteral("-f1-3"),
-                                                          QStringLiteral("/proc/loadavg")})));
+                qPrintable(output(QStringLiteral("cut"),
+                                  {QStringLiteral("-d "), QStringLiteral("-f1-3"), QStringLiteral("/proc/loadavg")})));
     printHeader(contenders.withGio);
     for (const Destination& dest : dests) {
         for (const Dataset& d : sets) {

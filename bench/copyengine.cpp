@@ -37,4 +37,3 @@ EngineRun engine(FileCopier& copier, Volumes& volumes, const QStringList& files,
         std::fprintf(stderr, "copy run: the drive went silent %d times\n", int(stalls));
     return r;
 }
-

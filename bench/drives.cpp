@@ -58,7 +58,7 @@ void waitForNotifier(LinuxVolumes& v, uint32_t from)
     (void)from;
 }
 
-} // namespace
+}  // namespace
 
 int main(int argc, char** argv)
 {
@@ -71,10 +71,13 @@ int main(int argc, char** argv)
 
     volatile uint32_t sink = 0;
     const int n = 2000000;
-    std::printf("logicalDrives, nothing changed:  %8.1f ns/call\n", nsPerCall(n, [&] { sink = sink + volumes.logicalDrives(); }));
+    std::printf("logicalDrives, nothing changed:  %8.1f ns/call\n",
+                nsPerCall(n, [&] { sink = sink + volumes.logicalDrives(); }));
     std::printf("CountDrives, nothing changed:    %8.1f ns/call\n", nsPerCall(n, [&] { sink = sink + m.CountDrives(); }));
-    std::printf("mount table re-read (forced):    %8.1f us/call\n",
-                nsPerCall(2000, [&] { volumes.refresh(); sink = sink + volumes.logicalDrives(); }) / 1000);
+    std::printf("mount table re-read (forced):    %8.1f us/call\n", nsPerCall(2000, [&] {
+                                                                        volumes.refresh();
+                                                                        sink = sink + volumes.logicalDrives();
+                                                                    }) / 1000);
 
     if (geteuid() != 0 || !QFileInfo::exists(QStringLiteral("/dev/loop-control"))) {
         std::printf("(not root or no loop devices: mount-change and space figures skipped)\n");

@@ -99,12 +99,29 @@ private:
     }
     static QString nameOf(int nr)
     {
-        static const std::map<int, const char*> names{
-            {0, "read"},       {1, "write"},    {3, "close"},       {4, "stat"},        {5, "fstat"},
-            {7, "poll"},       {17, "pread64"}, {18, "pwrite64"},   {74, "fsync"},      {75, "fdatasync"},
-            {82, "rename"},    {87, "unlink"},  {137, "statfs"},    {138, "fstatfs"},   {202, "futex"},
-            {217, "getdents64"}, {230, "clock_nanosleep"}, {257, "openat"}, {262, "newfstatat"},
-            {271, "ppoll"},    {285, "fallocate"}, {316, "renameat2"}, {332, "statx"}};
+        static const std::map<int, const char*> names{{0, "read"},
+                                                      {1, "write"},
+                                                      {3, "close"},
+                                                      {4, "stat"},
+                                                      {5, "fstat"},
+                                                      {7, "poll"},
+                                                      {17, "pread64"},
+                                                      {18, "pwrite64"},
+                                                      {74, "fsync"},
+                                                      {75, "fdatasync"},
+                                                      {82, "rename"},
+                                                      {87, "unlink"},
+                                                      {137, "statfs"},
+                                                      {138, "fstatfs"},
+                                                      {202, "futex"},
+                                                      {217, "getdents64"},
+                                                      {230, "clock_nanosleep"},
+                                                      {257, "openat"},
+                                                      {262, "newfstatat"},
+                                                      {271, "ppoll"},
+                                                      {285, "fallocate"},
+                                                      {316, "renameat2"},
+                                                      {332, "statx"}};
         const auto it = names.find(nr);
         return it != names.end() ? QLatin1String(it->second) : QStringLiteral("syscall %1").arg(nr);
     }

@@ -108,7 +108,7 @@ public:
         thread_.join();
     }
     std::vector<double> waits, reads;  // ms
-    std::atomic<int> chars{0};         // what the last read read
+    std::atomic<int> chars{0};  // what the last read read
 
 private:
     void ask()
@@ -296,8 +296,7 @@ int main(int argc, char** argv)
             qFatal("the run copied %d files, not %d", copied, copies);
         std::printf("run %d: %.1f files/s, longest gap %.1f ms, accessible read waited median %.1f ms, max %.1f ms "
                     "(%zu reads)\n",
-                    r + 1, runRates.back(), runGapsMs.back(), waitMedians.back(), waitMaxima.back(),
-                    reader.waits.size());
+                    r + 1, runRates.back(), runGapsMs.back(), waitMedians.back(), waitMaxima.back(), reader.waits.size());
     }
 
     // The same read with the window idle.

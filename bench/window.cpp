@@ -120,7 +120,7 @@ struct RunKind {
 struct Stick {
     LoopImage* image;
     QString folder;  // where it is mounted
-    QString root;    // its letter, "D:\"
+    QString root;  // its letter, "D:\"
 };
 
 // Stops the stick's daemon afterMs from now, for forMs from when it has stopped, on a
@@ -250,7 +250,8 @@ void press(QWidget* form, const char* name)
         for (const QLabel* l : form->findChildren<QLabel*>())
             if (l->isVisible() && !l->text().isEmpty())
                 shown << l->text();
-        need(false, QStringLiteral("%1 cannot be pressed; the window shows: %2").arg(QLatin1String(name), shown.join(QStringLiteral(" | "))));
+        need(false, QStringLiteral("%1 cannot be pressed; the window shows: %2")
+                        .arg(QLatin1String(name), shown.join(QStringLiteral(" | "))));
     }
     b->click();
 }
@@ -282,7 +283,8 @@ QPointer<Form1> toReview(const AppContext& ctx, BenchDialogs& dialogs, const Sti
     expectPage(form, "Frame3");
     dialogs.files = d.files;
     press(form, "Command16");
-    need(part<QListView>(form, "List1")->model()->rowCount() == d.files.size(), QStringLiteral("not every file was listed"));
+    need(part<QListView>(form, "List1")->model()->rowCount() == d.files.size(),
+         QStringLiteral("not every file was listed"));
     press(form, "Command13");
     expectPage(form, "Frame4");
     letEventsRunFor(300);
@@ -294,8 +296,8 @@ void expectCopied(const Dataset& d, const Stick& stick)
 {
     for (const QString& f : d.files) {
         const QFileInfo copy(stick.folder + QLatin1Char('/') + QFileInfo(f).fileName());
-        need(copy.exists() && copy.size() == QFileInfo(f).size(), QStringLiteral("%1 is not whole on the stick")
-                                                                      .arg(copy.fileName()));
+        need(copy.exists() && copy.size() == QFileInfo(f).size(),
+             QStringLiteral("%1 is not whole on the stick").arg(copy.fileName()));
     }
 }
 
@@ -303,10 +305,10 @@ struct Measured {
     double seconds = 0;
     Heartbeat::Gaps gaps;
     double stoppedAt = 0, resumedAt = 0;  // the stall, seconds after the start; 0 without one
-    double firstPassMs = 0;               // from the click to the first pass of events
-    double notRespondingS = 0;            // how long the page said the drive does not answer
-    double leadS = 0;                     // the page's largest lead over the stick
-    QString leadFile;                     // the file it was largest for
+    double firstPassMs = 0;  // from the click to the first pass of events
+    double notRespondingS = 0;  // how long the page said the drive does not answer
+    double leadS = 0;  // the page's largest lead over the stick
+    QString leadFile;  // the file it was largest for
 };
 
 // The wizard's run: from the Next click on the review page until the click returns,
@@ -355,7 +357,8 @@ Measured throughWizard(const AppContext& ctx, BenchDialogs& dialogs, const Stick
     std::map<QString, NameWatch::Clock::time_point> shownAt;
     QObject::connect(part<QProgressBar>(form, "p2"), &QProgressBar::valueChanged, form, [&](int value) {
         const QString copying = part<QLabel>(form, "Label23")->text();
-        const QString name = copying.mid(std::max(copying.lastIndexOf(QLatin1Char('\\')), copying.lastIndexOf(QLatin1Char('/'))) + 1);
+        const QString name =
+            copying.mid(std::max(copying.lastIndexOf(QLatin1Char('\\')), copying.lastIndexOf(QLatin1Char('/'))) + 1);
         if (value > 0 && names.contains(name) && !shownAt.count(name))
             shownAt[name] = NameWatch::Clock::now();
     });
@@ -363,16 +366,15 @@ Measured throughWizard(const AppContext& ctx, BenchDialogs& dialogs, const Stick
     notice.stop();
     m.seconds = clock.nsecsElapsed() / 1e9;
     onStick.finish();
-    need(int(shownAt.size()) == names.size(), QStringLiteral("the overall bar passed %1 of %2 files")
-                                                 .arg(shownAt.size()).arg(names.size()));
+    need(int(shownAt.size()) == names.size(),
+         QStringLiteral("the overall bar passed %1 of %2 files").arg(shownAt.size()).arg(names.size()));
     for (int i = 0; i < names.size(); ++i) {
         const auto seen = onStick.seenAt(size_t(i));
         need(seen != NameWatch::Clock::time_point{}, names[i] + QStringLiteral(" never appeared on the stick"));
         const double lead = std::chrono::duration<double>(seen - shownAt[names[i]]).count();
         if (o.why)
             std::fprintf(stderr, "  %s: shown as passed %.2f s after Next, on the stick %.2f s after it\n",
-                         qPrintable(names[i]),
-                         std::chrono::duration<double>(shownAt[names[i]] - runStart).count(), lead);
+                         qPrintable(names[i]), std::chrono::duration<double>(shownAt[names[i]] - runStart).count(), lead);
         if (lead > m.leadS) {
             m.leadS = lead;
             m.leadFile = names[i];
@@ -428,7 +430,8 @@ void measure(const RunKind& kind, const Dataset& d, const Stick& stick, const Ap
             s.notResponding = std::max(s.notResponding, wizard.notRespondingS);
             s.largest.push_back(wizard.gaps.largestMs);
             s.medians.push_back(wizard.gaps.medianMs);
-            std::fprintf(stderr, "%s round %d: wizard %.1f s (%.2f MB/s), largest lead %.2f s (%s), "
+            std::fprintf(stderr,
+                         "%s round %d: wizard %.1f s (%.2f MB/s), largest lead %.2f s (%s), "
                          "'not responding' shown %.1f s, gap largest %.1f ms\n",
                          qPrintable(kind.name), round + 1, wizard.seconds, s.ours.back(), wizard.leadS,
                          qPrintable(wizard.leadFile), wizard.notRespondingS, wizard.gaps.largestMs);
@@ -534,11 +537,12 @@ void printLeadSummary(const RunKind& kind, const Dataset& d, const Summary& s)
     const double largest = *std::max_element(s.largest.begin(), s.largest.end());
     const bool leadOk = lead <= 1.2;
     const bool noticeOk = s.notResponding == 0;
-    std::printf("%-13s %8.0f %6zu %11.2f %10.2f %13.1f %11.1f  %s\n", qPrintable(kind.name),
-                kind.bytesPerSecond / 1e6, s.leads.size(), median(s.ours), lead, s.notResponding, largest,
-                leadOk && noticeOk ? "ok" : !leadOk && !noticeOk ? "MISS lead, MISS notice"
-                                        : !leadOk               ? "MISS lead"
-                                                                : "MISS notice");
+    std::printf("%-13s %8.0f %6zu %11.2f %10.2f %13.1f %11.1f  %s\n", qPrintable(kind.name), kind.bytesPerSecond / 1e6,
+                s.leads.size(), median(s.ours), lead, s.notResponding, largest,
+                leadOk && noticeOk     ? "ok"
+                : !leadOk && !noticeOk ? "MISS lead, MISS notice"
+                : !leadOk              ? "MISS lead"
+                                       : "MISS notice");
     std::fprintf(stderr, "(%s: %d files, %.1f MB)\n", qPrintable(kind.name), int(d.files.size()), d.bytes / 1e6);
     std::fflush(stdout);
 }
@@ -558,9 +562,11 @@ void printSummary(const RunKind& kind, const Dataset& d, const Summary& s)
     std::printf("%-6s %8.0f %6zu %11.2f %12.2f %6.3f %11.1f %8.1f %11.2f  %s\n",
                 qPrintable(kind.stall ? QStringLiteral("stall") : kind.name + QStringLiteral(" MB/s")),
                 kind.bytesPerSecond / 1e6, s.ours.size(), median(s.ours), median(s.cp), ratio, largest, s.largestAt,
-                median(s.medians), gapOk && rateOk ? "ok" : !gapOk && !rateOk ? "MISS gap, MISS rate"
-                                                         : !gapOk              ? "MISS gap"
-                                                                               : "MISS rate");
+                median(s.medians),
+                gapOk && rateOk     ? "ok"
+                : !gapOk && !rateOk ? "MISS gap, MISS rate"
+                : !gapOk            ? "MISS gap"
+                                    : "MISS rate");
     std::fprintf(stderr, "(%s: %d files, %.1f MB)\n", qPrintable(kind.name), int(d.files.size()), d.bytes / 1e6);
     std::fflush(stdout);
 }
@@ -603,8 +609,9 @@ int main(int argc, char** argv)
         ext4 = std::make_unique<LoopImage>(LoopImage::Kind::Ext4, QStringLiteral("KVBENCH4"), megabytes);
         // Without the background zeroing of a fresh ext4, which would share the slowed stick.
         if (!ext4->attached() || !ext4->mount(QStringLiteral("kv-bench-window-ext4"))
-            || run(QStringLiteral("mount"), {QStringLiteral("-o"), QStringLiteral("remount,noinit_itable"),
-                                             ext4->mountPoint()}) != 0) {
+            || run(QStringLiteral("mount"),
+                   {QStringLiteral("-o"), QStringLiteral("remount,noinit_itable"), ext4->mountPoint()})
+                   != 0) {
             std::fprintf(stderr, "could not make the ext4 stick\n");
             return 2;
         }
@@ -652,8 +659,8 @@ int main(int argc, char** argv)
                 std::printf("%-13s %8s %6s %11s %10s %13s %11s\n", "run", "MB/s set", "rounds", "wizard MB/s",
                             "lead max s", "notice max s", "gap max ms");
             else if (!kind.lead && !rateHeading)
-                std::printf("%-6s %8s %6s %11s %12s %6s %11s %8s %11s\n", "run", "MB/s set", "rounds",
-                            "wizard MB/s", "cp+sync MB/s", "ratio", "gap max ms", "at s", "gap med ms");
+                std::printf("%-6s %8s %6s %11s %12s %6s %11s %8s %11s\n", "run", "MB/s set", "rounds", "wizard MB/s",
+                            "cp+sync MB/s", "ratio", "gap max ms", "at s", "gap med ms");
             (kind.lead ? leadHeading : rateHeading) = true;
             const Stick& stick = kind.ext4 ? *ext4Stick : exfatStick;
             const Dataset d = datasetFor(kind, o, work.path());

@@ -12,16 +12,18 @@ namespace {
 
 namespace fs = std::filesystem;
 
-void put(const QString& rel, const QByteArray& data) { writeInput(QLatin1Char('/') + rel, data); }
+void put(const QString& rel, const QByteArray& data)
+{
+    writeInput(QLatin1Char('/') + rel, data);
+}
 
 void link(const QString& at, const QString& target)
 {
     const fs::path from((fuzzFolder() + QLatin1Char('/') + at).toStdString());
     fs::create_directories(from.parent_path());
     fs::remove(from);
-    fs::create_directory_symlink(fs::relative(fs::path((fuzzFolder() + QLatin1Char('/') + target).toStdString()),
-                                              from.parent_path()),
-                                 from);
+    fs::create_directory_symlink(
+        fs::relative(fs::path((fuzzFolder() + QLatin1Char('/') + target).toStdString()), from.parent_path()), from);
 }
 
 void device(const QString& dir, const QString& name, const QString& majMin, bool partition)
@@ -42,14 +44,17 @@ const char kUsbDisk[] = "pci0000:00/0000:00:14.0/usb1/1-1/1-1:1.0/host6/target6:
 
 void buildTree()
 {
-    device(QStringLiteral("pci0000:00/0000:00:04.0/virtio2/block/vda"), QStringLiteral("vda"), QStringLiteral("254:0"), false);
-    device(QStringLiteral("pci0000:00/0000:00:04.0/virtio2/block/vda/vda1"), QStringLiteral("vda1"), QStringLiteral("254:1"), true);
+    device(QStringLiteral("pci0000:00/0000:00:04.0/virtio2/block/vda"), QStringLiteral("vda"), QStringLiteral("254:0"),
+           false);
+    device(QStringLiteral("pci0000:00/0000:00:04.0/virtio2/block/vda/vda1"), QStringLiteral("vda1"),
+           QStringLiteral("254:1"), true);
     device(QLatin1String(kUsbDisk), QStringLiteral("sdb"), QStringLiteral("8:16"), false);
     device(QLatin1String(kUsbDisk) + QStringLiteral("/sdb1"), QStringLiteral("sdb1"), QStringLiteral("8:17"), true);
     fs::create_directories((fuzzFolder() + QStringLiteral("/sys/bus/usb")).toStdString());
     link(QStringLiteral("sys/devices/pci0000:00/0000:00:14.0/usb1/subsystem"), QStringLiteral("sys/bus/usb"));
     device(QStringLiteral("virtual/block/loop0"), QStringLiteral("loop0"), QStringLiteral("7:0"), false);
-    device(QStringLiteral("pci0000:00/0000:00:1f.2/ata1/host0/block/sr0"), QStringLiteral("sr0"), QStringLiteral("11:0"), false);
+    device(QStringLiteral("pci0000:00/0000:00:1f.2/ata1/host0/block/sr0"), QStringLiteral("sr0"),
+           QStringLiteral("11:0"), false);
     link(QStringLiteral("dev/disk/by-label/MUSIC"), QStringLiteral("dev/sdb1"));
 }
 

@@ -26,9 +26,8 @@ int main(int argc, char** argv)
     const QString folder = QCoreApplication::applicationDirPath();
     SystemPlatform services(folder);
     // Installed where it cannot write (from a package): each person's files go to their own folder.
-    services.platform().userFolder =
-        userFolderFor(folder, canWriteBeside(folder),
-                      QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation));
+    services.platform().userFolder = userFolderFor(
+        folder, canWriteBeside(folder), QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation));
 
     frmSplash1 window(services.platform());
     if (!window.Load())

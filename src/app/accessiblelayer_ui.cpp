@@ -98,8 +98,7 @@ private:
         const QAccessible::Role r = role();
         if (covered() || !widget()->isEnabled() || (r != QAccessible::Button && r != QAccessible::Link))
             return false;
-        return qobject_cast<QAbstractButton*>(widget())
-               || widget()->metaObject()->indexOfSignal("Click()") >= 0;
+        return qobject_cast<QAbstractButton*>(widget()) || widget()->metaObject()->indexOfSignal("Click()") >= 0;
     }
 };
 

@@ -97,15 +97,16 @@ void Form4::buildConfigurationPage()
     auto button = [this](const char* name, const QString& text, const QString& tip, const QRect& r) {
         return makeButton(configurationPage_, QLatin1String(name), text, tip, r);
     };
-    auto* sysInfo = button("Command10", QStringLiteral("System Info"), QStringLiteral("View System Info"),
-                           QRect(16, 244, 100, 30));
-    auto* format = button("Command5", QStringLiteral("Format"), QStringLiteral("Format this drive"),
-                          QRect(124, 244, 100, 30));
+    auto* sysInfo =
+        button("Command10", QStringLiteral("System Info"), QStringLiteral("View System Info"), QRect(16, 244, 100, 30));
+    auto* format =
+        button("Command5", QStringLiteral("Format"), QStringLiteral("Format this drive"), QRect(124, 244, 100, 30));
     auto* view = button("Command20", QStringLiteral("View Files"), QStringLiteral("View all files on this drive"),
                         QRect(232, 244, 100, 30));
     // Unplugging a stick that is still mounted leaves its file system marked dirty.
-    auto* eject = button("cmdEject", QStringLiteral("Eject"),
-                         QStringLiteral("Eject this drive, so that it can be unplugged safely"), QRect(340, 244, 100, 30));
+    auto* eject =
+        button("cmdEject", QStringLiteral("Eject"),
+               QStringLiteral("Eject this drive, so that it can be unplugged safely"), QRect(340, 244, 100, 30));
     ejector_ = new DriveEjector(ctx_, this);
     auto* back = button("Command9", QStringLiteral("Back"), QStringLiteral("Go back"), QRect(336, 294, 85, 30));
     auto* exit = button("Command8", QStringLiteral("Exit"), QStringLiteral("Exit wizard"), QRect(428, 294, 85, 30));

@@ -8,8 +8,7 @@ constexpr uint32_t kKeyAccess = 0x2003F;
 constexpr uint32_t kBufferSize = 1024;
 }
 
-bool GetKeyValue(SystemRegistry& registry, uint32_t root, const QString& keyName, const QString& valueName,
-                 QString& value)
+bool GetKeyValue(SystemRegistry& registry, uint32_t root, const QString& keyName, const QString& valueName, QString& value)
 {
     uintptr_t handle = 0;
     bool result = false;

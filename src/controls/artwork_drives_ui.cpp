@@ -140,13 +140,28 @@ QPixmap transparentDrive(int size)
     return iconPixmap(size, [](QPainter& p, qreal s) { drawStick(p, QRectF(0, 0, s, s)); });
 }
 
-} // namespace
+}  // namespace
 
-QPixmap artDrive() { return driveIconOnWhite(false); }
-QPixmap artDriveTools() { return driveIconOnWhite(true); }
-QPixmap artDriveSmall(int size) { return transparentDrive(size); }
-QPixmap artDriveLarge(int size) { return transparentDrive(size); }
-QPixmap artReviewDrive(int size) { return transparentDrive(size); }
+QPixmap artDrive()
+{
+    return driveIconOnWhite(false);
+}
+QPixmap artDriveTools()
+{
+    return driveIconOnWhite(true);
+}
+QPixmap artDriveSmall(int size)
+{
+    return transparentDrive(size);
+}
+QPixmap artDriveLarge(int size)
+{
+    return transparentDrive(size);
+}
+QPixmap artReviewDrive(int size)
+{
+    return transparentDrive(size);
+}
 
 QPixmap artGetDriveIllustration(int width, int height)
 {

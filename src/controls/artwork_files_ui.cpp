@@ -95,7 +95,7 @@ void badge(QPainter& p, const QRectF& r, const QColor& colour, int kind)
     }
 }
 
-} // namespace
+}  // namespace
 
 QPixmap artCopyPicture(int width, int height)
 {

@@ -49,4 +49,4 @@ QPixmap iconPixmap(int size, Draw draw)
     return QPixmap::fromImage(img);
 }
 
-} // namespace artkit
+}  // namespace artkit

@@ -126,7 +126,7 @@ QPixmap arrow(int size, bool down)
     return finished(p, pm);
 }
 
-} // namespace
+}  // namespace
 
 QPixmap artBanner()
 {
@@ -212,11 +212,26 @@ QPixmap artMakerLogo()
     return finished(p, pm);
 }
 
-QPixmap artWordDownload() { return wordPicture(QStringLiteral("Download Wizard"), kArtWordDownloadSize); }
-QPixmap artWordUpload() { return wordPicture(QStringLiteral("Upload Wizard"), kArtWordUploadSize); }
-QPixmap artWordConfigure() { return wordPicture(QStringLiteral("Configure Device"), kArtWordConfigureSize); }
-QPixmap artDownArrow() { return arrow(kArtDownArrowSize.width(), true); }
-QPixmap artUpArrow() { return arrow(kArtUpArrowSize.width(), false); }
+QPixmap artWordDownload()
+{
+    return wordPicture(QStringLiteral("Download Wizard"), kArtWordDownloadSize);
+}
+QPixmap artWordUpload()
+{
+    return wordPicture(QStringLiteral("Upload Wizard"), kArtWordUploadSize);
+}
+QPixmap artWordConfigure()
+{
+    return wordPicture(QStringLiteral("Configure Device"), kArtWordConfigureSize);
+}
+QPixmap artDownArrow()
+{
+    return arrow(kArtDownArrowSize.width(), true);
+}
+QPixmap artUpArrow()
+{
+    return arrow(kArtUpArrowSize.width(), false);
+}
 
 QPixmap artHelpButton()
 {

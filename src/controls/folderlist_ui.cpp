@@ -27,8 +27,7 @@ public:
     }
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override
     {
-        return QStyledItemDelegate::sizeHint(option, index)
-               + QSize(index.data(kDepthRole).toInt() * kIndentPixels, 0);
+        return QStyledItemDelegate::sizeHint(option, index) + QSize(index.data(kDepthRole).toInt() * kIndentPixels, 0);
     }
 };
 
@@ -65,9 +64,8 @@ FolderList::FolderList(Volumes& volumes, QWidget* parent, Cursor* cursor)
         setCurrentItem(item);
         emit Click();
     });
-    connect(this, &QListWidget::itemDoubleClicked, this, [this](QListWidgetItem* item) {
-        setPath(item->data(kPathRole).toString());
-    });
+    connect(this, &QListWidget::itemDoubleClicked, this,
+            [this](QListWidgetItem* item) { setPath(item->data(kPathRole).toString()); });
 }
 
 bool FolderList::setPath(const QString& letterPath)
@@ -76,8 +74,7 @@ bool FolderList::setPath(const QString& letterPath)
     const QString native = wanted.toNative(volumes_);
     if (native.isEmpty())
         return false;
-    const bool isFolder =
-        askDrive<bool>(waitOn(wanted), [native] { return QFileInfo(native).isDir(); }).value_or(false);
+    const bool isFolder = askDrive<bool>(waitOn(wanted), [native] { return QFileInfo(native).isDir(); }).value_or(false);
     if (!isFolder || volumes_.leadsOffDrive(wanted.rootText(), native))
         return false;
     const bool changed = wanted != path_;

@@ -14,7 +14,8 @@ int16_t vbButtons(Qt::MouseButtons b)
 }
 int16_t vbShift(Qt::KeyboardModifiers m)
 {
-    return int16_t(((m & Qt::ShiftModifier) ? 1 : 0) | ((m & Qt::ControlModifier) ? 2 : 0) | ((m & Qt::AltModifier) ? 4 : 0));
+    return int16_t(((m & Qt::ShiftModifier) ? 1 : 0) | ((m & Qt::ControlModifier) ? 2 : 0)
+                   | ((m & Qt::AltModifier) ? 4 : 0));
 }
 }
 
@@ -130,8 +131,8 @@ void TransPicBox::updateShape()
         region &= QRegion(rect());
     }
     if (borderStyle_ == 1)
-        region |= QRegion(rect()).subtracted(QRegion(rect().adjusted(appearance_ ? 2 : 1, appearance_ ? 2 : 1,
-                                                                      appearance_ ? -2 : -1, appearance_ ? -2 : -1)));
+        region |= QRegion(rect()).subtracted(QRegion(
+            rect().adjusted(appearance_ ? 2 : 1, appearance_ ? 2 : 1, appearance_ ? -2 : -1, appearance_ ? -2 : -1)));
     opaque_ = region;
     // An empty mask would mean "no mask" to Qt, so a control showing nothing
     // lets the mouse through instead.
@@ -190,8 +191,7 @@ void TransPicBox::mouseMoveEvent(QMouseEvent* e)
         e->ignore();
         return;
     }
-    emit MouseMove(vbButtons(e->buttons()), vbShift(e->modifiers()), float(e->position().x()),
-                   float(e->position().y()));
+    emit MouseMove(vbButtons(e->buttons()), vbShift(e->modifiers()), float(e->position().x()), float(e->position().y()));
 }
 
 void TransPicBox::mousePressEvent(QMouseEvent* e)

@@ -73,8 +73,8 @@ void GetDrivePage::buildControls()
 
     statusLabel_ = label("Label2", QString(), QRect(358, 62, 250, 22));
     setStatus(Status::AtLoad);
-    refreshButton_ = button("Command1", QStringLiteral("Refresh"), QStringLiteral("Update all drives"),
-                            QRect(196, 94, 90, 28));
+    refreshButton_ =
+        button("Command1", QStringLiteral("Refresh"), QStringLiteral("Update all drives"), QRect(196, 94, 90, 28));
 
     selectedLabel_ = label("Label3", QStringLiteral("Device Selected: None"), QRect(196, 140, 410, 22));
     nameCaptionLabel_ = label("Label4", QStringLiteral("Name of Drive:      (Optional)"), QRect(196, 170, 300, 20));
@@ -256,18 +256,10 @@ void GetDrivePage::setStatus(Status status, const QString& root)
 {
     status_ = status;
     switch (status) {
-    case Status::AtLoad:
-        statusLabel_->setText(QStringLiteral("Status: Not Ready"));
-        break;
-    case Status::NoDrive:
-        statusLabel_->setText(QStringLiteral("Status: Not ready"));
-        break;
-    case Status::Ready:
-        statusLabel_->setText(QStringLiteral("Status: Ready on Drive ") + root);
-        break;
-    case Status::DriveNotReady:
-        statusLabel_->setText(QStringLiteral("Status: Drive not ready"));
-        break;
+    case Status::AtLoad: statusLabel_->setText(QStringLiteral("Status: Not Ready")); break;
+    case Status::NoDrive: statusLabel_->setText(QStringLiteral("Status: Not ready")); break;
+    case Status::Ready: statusLabel_->setText(QStringLiteral("Status: Ready on Drive ") + root); break;
+    case Status::DriveNotReady: statusLabel_->setText(QStringLiteral("Status: Drive not ready")); break;
     }
 }
 
@@ -292,9 +284,9 @@ void GetDrivePage::ChangeDriveName()
     const QString wanted = nameBoxText();
     if (wanted == drives_.GetDriveName(root))
         return;
-    const auto answer = dialogs.message(window_, QStringLiteral("Change Drive name to ") + shownText(wanted) + QLatin1Char('?'),
-                                        QStringLiteral("Change Name on Drive ") + root, Dialogs::Icon::None,
-                                        Dialogs::Buttons::YesNo);
+    const auto answer =
+        dialogs.message(window_, QStringLiteral("Change Drive name to ") + shownText(wanted) + QLatin1Char('?'),
+                        QStringLiteral("Change Name on Drive ") + root, Dialogs::Icon::None, Dialogs::Buttons::YesNo);
     if (answer != Dialogs::Answer::Yes)
         return;
     drives_.SetDriveName(root, wanted, window_);

@@ -19,8 +19,8 @@ class GetDrivePage : public QFrame {
     Q_OBJECT
 public:
     struct Config {
-        QString caption;          // "Download Wizard - Get Drive", ...
-        QString changeTooltip;    // "Update all drives" or "Click to change drive name"
+        QString caption;  // "Download Wizard - Get Drive", ...
+        QString changeTooltip;  // "Update all drives" or "Click to change drive name"
         // The window's chosen drive field (empty before the first Next).
         std::function<QString()> chosenDrive;
         // Hides the window's later pages (the watch uncovers this page).
@@ -52,9 +52,9 @@ public:
 
     // What the status line tells; the page decides from this, the line only shows it.
     enum class Status {
-        AtLoad,         // "Status: Not Ready", until the first listing
-        NoDrive,        // "Status: Not ready"
-        Ready,          // "Status: Ready on Drive " + root
+        AtLoad,  // "Status: Not Ready", until the first listing
+        NoDrive,  // "Status: Not ready"
+        Ready,  // "Status: Ready on Drive " + root
         DriveNotReady,  // "Status: Drive not ready"
     };
     Status status() const { return status_; }
@@ -77,7 +77,7 @@ private:
     QString driveName_;
     Status status_ = Status::AtLoad;
     int driveCount_ = 0;
-    bool rebuilding_ = false;   // the picker is being refilled: its notifications are not the user's
+    bool rebuilding_ = false;  // the picker is being refilled: its notifications are not the user's
     bool changeRanSelect_ = false;
     bool watchWasRunning_ = false;
 

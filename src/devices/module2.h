@@ -18,7 +18,7 @@ double BytesToDouble(int32_t low, int32_t high);
 // " Bytes", " KB", " MB", and from 1024.5 MB on " MB (" n " GB) " with a trailing
 // blank. Format B (configure window): whole megabytes rounded half even, " GB)"
 // without a trailing blank from 1024 MB on, "0 KB" only for an empty or unreadable drive.
-QString sizeTextA(double bytes);   // the wizards' size text
+QString sizeTextA(double bytes);  // the wizards' size text
 QString sizeTextB(FixedBytes total);  // the configure window's drive size
 
 // The drive routines every window uses. Every value is read from the platform at
@@ -38,7 +38,9 @@ public:
     void SetDriveName(const QString& root, const QString& name, QWidget* owner = nullptr);
 
     // The per-window methods, written once.
-    struct Space { double available = 0, total = 0, totalFree = 0; };
+    struct Space {
+        double available = 0, total = 0, totalFree = 0;
+    };
     Space spaceQuery(const QString& root);
     // Whole megabytes as a number text ("1907"), and " MB (" n " GB) " texts: the
     // usage bar's maximum and value, and its caption's figures.
@@ -53,7 +55,11 @@ public:
     QString sizeOfDriveB(const QString& root) { return sizeTextB(DriveTotalBytes(root)); }
 
     // "Drive " R " has " used " of " size " Max used", and the bar's maximum and value.
-    struct Usage { int maximum = 0; int value = 0; QString caption; };
+    struct Usage {
+        int maximum = 0;
+        int value = 0;
+        QString caption;
+    };
     Usage usage(const QString& root, const QString& shownRoot);
 
     Volumes& volumes() { return volumes_; }

@@ -61,15 +61,21 @@ DrivePathPage::DrivePathPage(const AppContext& context, Config config, QWidget* 
     auto* backButton = button("Command7", QStringLiteral("Back"), QStringLiteral("Go back"), QRect(336, 294, 85, 30));
     auto* exitButton =
         button("Command10", QStringLiteral("Exit"), QStringLiteral("Exit this wizard"), QRect(428, 294, 85, 30));
-    auto* nextButton = button("Command8", QStringLiteral("Next"), QStringLiteral("Continue with the wizard's next step"),
-                              QRect(520, 294, 85, 30));
+    auto* nextButton = button("Command8", QStringLiteral("Next"),
+                              QStringLiteral("Continue with the wizard's next step"), QRect(520, 294, 85, 30));
 
     connect(folderList_, &FolderList::Change, this, &DrivePathPage::showDestination);
     connect(folderList_, &FolderList::Click, this, &DrivePathPage::showDestination);
     connect(newFolderButton, &QPushButton::clicked, this, &DrivePathPage::NewFolder);
     connect(nextButton, &QPushButton::clicked, this, &DrivePathPage::next);
-    connect(backButton, &QPushButton::clicked, this, [this] { if (config_.back) config_.back(); });
-    connect(exitButton, &QPushButton::clicked, this, [this] { if (config_.exit) config_.exit(); });
+    connect(backButton, &QPushButton::clicked, this, [this] {
+        if (config_.back)
+            config_.back();
+    });
+    connect(exitButton, &QPushButton::clicked, this, [this] {
+        if (config_.exit)
+            config_.exit();
+    });
 }
 
 QString DrivePathPage::title() const
@@ -142,7 +148,7 @@ bool DrivePathPage::refuseIfOffDrive(const QString& folder, const QString& nativ
 void DrivePathPage::NewFolder()
 {
     const QString name = ctx_.platform->dialogs->input(window_, QStringLiteral("Enter the name for the New Folder"),
-                                                      QStringLiteral("New Folder"), QString());
+                                                       QStringLiteral("New Folder"), QString());
     if (name.isEmpty())
         return;
     const QString problem = folderNameProblem(name);
@@ -169,8 +175,8 @@ void DrivePathPage::NewFolder()
                              })
                   .value_or(Made::Failed);
     if (made == Made::Already) {
-        tell(QStringLiteral("A folder or file named \"") + name + QStringLiteral("\" is already in ") + shownText(parent)
-                 + QStringLiteral("!"),
+        tell(QStringLiteral("A folder or file named \"") + name + QStringLiteral("\" is already in ")
+                 + shownText(parent) + QStringLiteral("!"),
              int(Dialogs::Icon::Exclamation));
         return;
     }

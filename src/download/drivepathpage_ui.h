@@ -29,7 +29,7 @@ public:
 
     // Entry from the Get Drive page: the folder list opens at the drive's root.
     void enter(const QString& root);
-    void NewFolder();   // Command11
+    void NewFolder();  // Command11
     // Command8: proves the open folder can be written without touching any file already there.
     void next();
 

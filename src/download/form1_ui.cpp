@@ -19,7 +19,8 @@ Form1::Form1(const AppContext& context, QWidget* parent) : CopyWizard(context, p
     s.helpAboveCopyingPage = false;
     s.help = [this] { ctx_.main->SHelp2(); };
     s.list.caption = QStringLiteral("Download Wizard - Get Music to Download");
-    s.list.heading = QStringLiteral("Now add your files and music that you want to copy to your MP3 player or flash drive");
+    s.list.heading =
+        QStringLiteral("Now add your files and music that you want to copy to your MP3 player or flash drive");
     s.list.addCaption = QStringLiteral("Add File");
     s.review.caption = QStringLiteral("Download Wizard - Ready to Copy");
     s.review.heading = QStringLiteral("Please review what you are ready to copy to your selected drive");

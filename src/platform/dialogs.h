@@ -16,8 +16,7 @@ public:
 
     // Shows a modal message box and returns the button pressed. An empty title
     // means the application title "Korvane 2.1".
-    virtual Answer message(QWidget* owner, const QString& text, const QString& title,
-                           Icon icon, Buttons buttons) = 0;
+    virtual Answer message(QWidget* owner, const QString& text, const QString& title, Icon icon, Buttons buttons) = 0;
 
     // The same box with a longer text the person can open from it (and a screen reader
     // reaches): "Show Details...", for a list too long to read in the box itself.
@@ -25,8 +24,7 @@ public:
                                    Buttons buttons, const QString& details) = 0;
 
     // Input box: returns the typed text, or an empty text when cancelled.
-    virtual QString input(QWidget* owner, const QString& prompt, const QString& title,
-                          const QString& defaultText) = 0;
+    virtual QString input(QWidget* owner, const QString& prompt, const QString& title, const QString& defaultText) = 0;
 
     // File-open dialog allowing several files of one folder. Returns the chosen
     // files as full native paths in the dialog's order; empty when cancelled.

@@ -20,8 +20,8 @@ public:
 
     struct Result {
         bool ok = true;
-        int error = 0;     // errno-style code of the failure, 0 on success
-        QString reason;    // the failure in plain words, empty on success
+        int error = 0;  // errno-style code of the failure, 0 on success
+        QString reason;  // the failure in plain words, empty on success
     };
 
     // A copy that reported done but whose commit to its name failed.

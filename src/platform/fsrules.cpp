@@ -100,7 +100,7 @@ const FsRules& ext2Rules()
     return r;
 }
 
-} // namespace
+}  // namespace
 
 const FsRules* fsRules(const QString& type)
 {
@@ -134,8 +134,8 @@ bool FsRules::checkLabel(const QString& label, QString* why) const
         if (c.unicode() < 0x20 || c.unicode() == 0x7f)
             return refuse(QStringLiteral("A drive name cannot hold control characters."));
         if (asciiOnly && c.unicode() > 0x7e)
-            return refuse(QStringLiteral("A %1 drive name may hold only plain letters, digits and common signs.")
-                              .arg(displayName));
+            return refuse(
+                QStringLiteral("A %1 drive name may hold only plain letters, digits and common signs.").arg(displayName));
         if (forbidden.contains(c))
             return refuse(QStringLiteral("A %1 drive name cannot hold any of %2").arg(displayName, forbidden));
     }

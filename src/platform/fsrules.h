@@ -6,18 +6,18 @@
 // What each file system allows, in one place: label rules, how a label is
 // written, how the file system is made and mounted again.
 struct FsRules {
-    QString type;              // as libblkid names it: "vfat", "exfat", "ntfs", "ext4", ...
-    QString displayName;       // "FAT32", "exFAT", "NTFS", "ext4"
-    int maxLabel = 0;          // characters, or bytes when labelInBytes
-    bool labelInBytes = false; // ext: 16 bytes of UTF-8
+    QString type;  // as libblkid names it: "vfat", "exfat", "ntfs", "ext4", ...
+    QString displayName;  // "FAT32", "exFAT", "NTFS", "ext4"
+    int maxLabel = 0;  // characters, or bytes when labelInBytes
+    bool labelInBytes = false;  // ext: 16 bytes of UTF-8
     bool asciiOnly = false;
-    QString forbidden;         // characters a label may not hold
-    bool relabelMounted = false; // the label tool works while mounted
-    QString labelTool;         // writes the label: TOOL DEVICE LABEL
+    QString forbidden;  // characters a label may not hold
+    bool relabelMounted = false;  // the label tool works while mounted
+    QString labelTool;  // writes the label: TOOL DEVICE LABEL
     QString mkfsTool;
-    QString fuseHelper;        // mounts it where the kernel lacks a driver
-    bool ownerOptions = false; // takes uid=/gid= when mounted (no owners of its own)
-    QString nameForbidden;     // characters a file name may not hold, besides control characters
+    QString fuseHelper;  // mounts it where the kernel lacks a driver
+    bool ownerOptions = false;  // takes uid=/gid= when mounted (no owners of its own)
+    QString nameForbidden;  // characters a file name may not hold, besides control characters
     uint64_t largestFile = 0;  // bytes; 0: no limit worth telling
 
     // True when `label` is a name this file system takes; otherwise the reason.

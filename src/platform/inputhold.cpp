@@ -31,10 +31,7 @@ bool InputHold::eventFilter(QObject*, QEvent* event)
     case QEvent::DragEnter:
     case QEvent::DragMove:
     case QEvent::Drop:
-    case QEvent::Close:
-        event->ignore();
-        return true;
-    default:
-        return false;
+    case QEvent::Close: event->ignore(); return true;
+    default: return false;
     }
 }

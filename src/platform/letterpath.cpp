@@ -53,8 +53,7 @@ QString LetterPath::rootText(Separator separator) const
 {
     if (!isValid())
         return {};
-    return QString(letter_) + QLatin1Char(':')
-           + QLatin1Char(separator == Separator::Slash ? '/' : '\\');
+    return QString(letter_) + QLatin1Char(':') + QLatin1Char(separator == Separator::Slash ? '/' : '\\');
 }
 
 LetterPath LetterPath::joined(const QString& name) const

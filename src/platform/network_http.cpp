@@ -14,14 +14,12 @@ enum Result { Ok = 0, BadAddress = 1, NotWritable = 2, Failed = 3, TimedOut = 4,
 
 HttpNetwork::HttpNetwork(int stallTimeoutMs, int totalTimeoutMs, qint64 maxBytes)
     : stallTimeoutMs_(stallTimeoutMs), totalTimeoutMs_(totalTimeoutMs), maxBytes_(maxBytes)
-{
-}
+{}
 
 int HttpNetwork::downloadToFile(const QString& url, const QString& localPath)
 {
     const QUrl address(url, QUrl::StrictMode);
-    if (!address.isValid() || (address.scheme() != QLatin1String("http")
-                               && address.scheme() != QLatin1String("https")))
+    if (!address.isValid() || (address.scheme() != QLatin1String("http") && address.scheme() != QLatin1String("https")))
         return BadAddress;
 
     // Written beside the target and renamed over it on commit, so a broken
@@ -32,8 +30,7 @@ int HttpNetwork::downloadToFile(const QString& url, const QString& localPath)
 
     QNetworkAccessManager manager;
     QNetworkRequest request(address);
-    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
-                         QNetworkRequest::NoLessSafeRedirectPolicy);
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
     QNetworkReply* reply = manager.get(request);
 
     QEventLoop loop;

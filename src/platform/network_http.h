@@ -9,8 +9,7 @@
 // failure; the target file is replaced only by a complete answer.
 class HttpNetwork : public Network {
 public:
-    explicit HttpNetwork(int stallTimeoutMs = 15000, int totalTimeoutMs = 60000,
-                         qint64 maxBytes = 64 * 1024);
+    explicit HttpNetwork(int stallTimeoutMs = 15000, int totalTimeoutMs = 60000, qint64 maxBytes = 64 * 1024);
     int downloadToFile(const QString& url, const QString& localPath) override;
 
 private:

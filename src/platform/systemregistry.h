@@ -13,14 +13,13 @@ public:
     virtual ~SystemRegistry() = default;
     virtual long openKey(uint32_t root, const QString& keyName, uint32_t access, uintptr_t* handle) = 0;
     // Reads a value into buffer (at most *size bytes); *size becomes the bytes written.
-    virtual long queryValue(uintptr_t handle, const QString& valueName, uint32_t* type,
-                            QByteArray* buffer, uint32_t* size) = 0;
+    virtual long queryValue(uintptr_t handle, const QString& valueName, uint32_t* type, QByteArray* buffer,
+                            uint32_t* size) = 0;
     virtual long closeKey(uintptr_t handle) = 0;
 
     // Hands a value to queryValue's caller: 234 (more data) with the size needed when it
     // does not fit in *size, else 0 with buffer, type and size set.
-    static long answer(const QByteArray& data, uint32_t valueType, uint32_t* type, QByteArray* buffer,
-                       uint32_t* size)
+    static long answer(const QByteArray& data, uint32_t valueType, uint32_t* type, QByteArray* buffer, uint32_t* size)
     {
         if (uint32_t(data.size()) > *size) {
             *size = uint32_t(data.size());

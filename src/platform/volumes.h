@@ -20,19 +20,19 @@ public:
     enum class DriveType { Unknown = 0, NoRootDir = 1, Removable = 2, Fixed = 3, Remote = 4, CdRom = 5, RamDisk = 6 };
     // Volumes::Removable and so on (`using enum` here trips g++ 12 inside templates).
     static constexpr DriveType Unknown = DriveType::Unknown, NoRootDir = DriveType::NoRootDir,
-                               Removable = DriveType::Removable, Fixed = DriveType::Fixed,
-                               Remote = DriveType::Remote, CdRom = DriveType::CdRom, RamDisk = DriveType::RamDisk;
+                               Removable = DriveType::Removable, Fixed = DriveType::Fixed, Remote = DriveType::Remote,
+                               CdRom = DriveType::CdRom, RamDisk = DriveType::RamDisk;
 
     struct ClusterFigures {
         uint64_t sectorsPerCluster = 0;
         uint64_t bytesPerSector = 0;
-        uint64_t freeClusters = 0;   // clusters the user may still write
+        uint64_t freeClusters = 0;  // clusters the user may still write
         uint64_t totalClusters = 0;
     };
     struct SpaceCounts {
-        uint64_t available = 0;      // bytes the user may write
+        uint64_t available = 0;  // bytes the user may write
         uint64_t total = 0;
-        uint64_t totalFree = 0;      // including any reserve
+        uint64_t totalFree = 0;  // including any reserve
     };
 
     virtual ~Volumes() = default;
@@ -69,9 +69,9 @@ public:
     struct EjectResult {
         enum Outcome { Ejected, Busy, Failed };
         Outcome outcome = Failed;
-        QString label;        // the volume's name as it was; may be empty
+        QString label;  // the volume's name as it was; may be empty
         QStringList holders;  // Busy: the programs with files open on it, "name (process 123)"
-        QString why;          // Failed: the reason in plain words
+        QString why;  // Failed: the reason in plain words
     };
     // Prepares the safe removal of the drive at root on the calling thread. The work
     // it returns unmounts the drive and powers it off where the system can; it takes
@@ -106,7 +106,7 @@ public:
 class Formatter {
 public:
     struct Options {
-        QString fileSystem;   // "vfat", "exfat", "ntfs", "ext4"
+        QString fileSystem;  // "vfat", "exfat", "ntfs", "ext4"
         QString label;
         bool quick = true;
     };

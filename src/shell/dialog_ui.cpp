@@ -27,8 +27,7 @@ QTimer* makeTimer(QObject* owner, const char* name, int interval, bool enabled)
 }
 }
 
-Dialog::Dialog(const AppContext& context)
-    : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint), ctx_(context)
+Dialog::Dialog(const AppContext& context) : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint), ctx_(context)
 {
     setObjectName(QStringLiteral("Dialog"));
     setWindowTitle(QStringLiteral("Dialog Caption"));

@@ -305,8 +305,7 @@ bool frmSplash1::Load()
             return failurePath();
         if (screenAdviceDue(screenSize_()))
             platform_.dialogs->message(this, QStringLiteral("This program is best viewed in 800 x 600 screen resolution"),
-                                       QStringLiteral("Screen size!"), Dialogs::Icon::Information,
-                                       Dialogs::Buttons::Ok);
+                                       QStringLiteral("Screen size!"), Dialogs::Icon::Information, Dialogs::Buttons::Ok);
     }
     introMovie_->setMovie(programFile(platform_.programFolder, QStringLiteral("\\Data\\intro.gif")));
     return true;
@@ -365,15 +364,26 @@ void frmSplash1::openHelp(const char* literal)
             platform_.desktop->openUrl(QLatin1String(kReaderDownload));
     } else if (r != Desktop::OpenResult::Opened) {
         platform_.dialogs->message(this, QStringLiteral("An unknown error has accoured!"),
-                                   QStringLiteral("Error opening Help!"), Dialogs::Icon::Critical,
-                                   Dialogs::Buttons::Ok);
+                                   QStringLiteral("Error opening Help!"), Dialogs::Icon::Critical, Dialogs::Buttons::Ok);
     }
 }
 
-void frmSplash1::SHelp1() { openHelp("\\Data\\Help1.pdf"); }
-void frmSplash1::SHelp2() { openHelp("\\Data\\Help2.pdf"); }
-void frmSplash1::SHelp3() { openHelp("\\Data\\Help3.pdf"); }
-void frmSplash1::SHelp4() { openHelp("\\Data\\Help4.pdf"); }
+void frmSplash1::SHelp1()
+{
+    openHelp("\\Data\\Help1.pdf");
+}
+void frmSplash1::SHelp2()
+{
+    openHelp("\\Data\\Help2.pdf");
+}
+void frmSplash1::SHelp3()
+{
+    openHelp("\\Data\\Help3.pdf");
+}
+void frmSplash1::SHelp4()
+{
+    openHelp("\\Data\\Help4.pdf");
+}
 
 void frmSplash1::klaun()
 {

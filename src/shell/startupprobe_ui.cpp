@@ -24,9 +24,8 @@ protected:
         if (e->type() != QEvent::Paint || done_)
             return false;
         done_ = true;
-        const long long ns = std::chrono::duration_cast<std::chrono::nanoseconds>(
-                                 std::chrono::system_clock::now().time_since_epoch())
-                                 .count();
+        const long long ns =
+            std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::system_clock::now().time_since_epoch()).count();
         write(QStringLiteral("first_paint_ns %1\npeak_kib_at_paint %2\n").arg(ns).arg(peakKiB()));
         const int quitMs = qEnvironmentVariableIntValue("KORVANE_STARTUP_PROBE_QUIT_MS");
         if (quitMs > 0) {

@@ -37,8 +37,7 @@ QString TrimPath(const QString& text)
 
 QString ownVersion()
 {
-    return QString::number(KORVANE_VERSION_MAJOR) + QLatin1Char('.')
-        + QString::number(KORVANE_VERSION_MINOR);
+    return QString::number(KORVANE_VERSION_MAJOR) + QLatin1Char('.') + QString::number(KORVANE_VERSION_MINOR);
 }
 
 bool readPublishedVersion(const QString& path, QString* version)
@@ -95,28 +94,24 @@ void checkForUpdate(const AppContext& ctx, QWidget* owner)
 
     QString published;
     if (result != 0 || !readPublishedVersion(local, &published)) {
-        platform.dialogs->message(owner,
-                                  QStringLiteral("Error checking for updates. Please go to ")
-                                      + makerWebAddress(),
-                                  QStringLiteral("Error!"), Dialogs::Icon::Critical,
-                                  Dialogs::Buttons::Ok);
+        platform.dialogs->message(owner, QStringLiteral("Error checking for updates. Please go to ") + makerWebAddress(),
+                                  QStringLiteral("Error!"), Dialogs::Icon::Critical, Dialogs::Buttons::Ok);
         platform.cursor->setPointer(Cursor::Default);
         return;
     }
 
     const QString own = ownVersion();
     if (published != own) {
-        platform.dialogs->message(owner,
-                                  QStringLiteral("A new update is avalable! You have version ") + own
-                                      + QStringLiteral(" and version ") + published
-                                      + QStringLiteral(" has been released!"),
-                                  QStringLiteral("New Update Avaliable!"),
-                                  Dialogs::Icon::Information, Dialogs::Buttons::Ok);
+        platform.dialogs->message(
+            owner,
+            QStringLiteral("A new update is avalable! You have version ") + own + QStringLiteral(" and version ")
+                + published + QStringLiteral(" has been released!"),
+            QStringLiteral("New Update Avaliable!"), Dialogs::Icon::Information, Dialogs::Buttons::Ok);
         if (ctx.main)
             ctx.main->klaun();
     } else {
-        platform.dialogs->message(owner, QStringLiteral("Congradulations! You have the latest version!"),
-                                  QString(), Dialogs::Icon::None, Dialogs::Buttons::Ok);
+        platform.dialogs->message(owner, QStringLiteral("Congradulations! You have the latest version!"), QString(),
+                                  Dialogs::Icon::None, Dialogs::Buttons::Ok);
     }
     platform.cursor->setPointer(Cursor::Default);
 }

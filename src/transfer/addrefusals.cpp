@@ -20,15 +20,10 @@ QString refusalText(QString text, const QStringList& names)
 void AddRefusals::note(const CopyListModel::AddResult& result, const QString& nameIfNoLetterForm)
 {
     switch (result.outcome) {
-    case CopyListModel::AddOutcome::NoLetterForm:
-        backslash << nameIfNoLetterForm;
-        break;
-    case CopyListModel::AddOutcome::LeadsOffDrive:
-        leadOff << result.letter;
-        break;
+    case CopyListModel::AddOutcome::NoLetterForm: backslash << nameIfNoLetterForm; break;
+    case CopyListModel::AddOutcome::LeadsOffDrive: leadOff << result.letter; break;
     case CopyListModel::AddOutcome::Added:
-    case CopyListModel::AddOutcome::NotAFile:
-        break;
+    case CopyListModel::AddOutcome::NotAFile: break;
     }
 }
 
@@ -50,7 +45,7 @@ QStringList AddRefusals::messages() const
 
 QString otherDriveRefusalText(const QString& onlyRoot, const QStringList& letters)
 {
-    return refusalText(
-        QStringLiteral("Only files on drive ") + onlyRoot + QStringLiteral(" can be added here. These were not added:"),
-        letters);
+    return refusalText(QStringLiteral("Only files on drive ") + onlyRoot
+                           + QStringLiteral(" can be added here. These were not added:"),
+                       letters);
 }

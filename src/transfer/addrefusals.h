@@ -7,8 +7,8 @@
 // Why files were not taken into a copy list, told once the add is done: one box
 // for each kind, naming the files.
 struct AddRefusals {
-    QStringList backslash;   // letter form cannot name them
-    QStringList leadOff;     // links or mounts leading off a removable drive
+    QStringList backslash;  // letter form cannot name them
+    QStringList leadOff;  // links or mounts leading off a removable drive
     QStringList unreadable;  // names that are not valid text
 
     // Notes why an add left a file out. A file with no letter form is named as

@@ -29,13 +29,13 @@ public:
     struct Entry {
         QString letter;  // letter form, as listed
         QString native;  // the file to copy
-        qint64 size = 0; // bytes, as counted when added
+        qint64 size = 0;  // bytes, as counted when added
     };
 
     enum class AddOutcome {
         Added,
-        NotAFile,       // or its size cannot be read: left out without a word
-        NoLetterForm,   // its name holds a '\'
+        NotAFile,  // or its size cannot be read: left out without a word
+        NoLetterForm,  // its name holds a '\'
         LeadsOffDrive,  // a link or a mount on a removable drive leads off it
     };
     struct AddResult {
@@ -70,7 +70,7 @@ public:
     const QList<Entry>& entries() const { return entries_; }
     FixedBytes totalBytes() const { return total_; }
     QString summaryText() const { return summary_; }  // empty until the first clear or update
-    QString sizeText() const { return sizeText_; }    // empty after a clear
+    QString sizeText() const { return sizeText_; }  // empty after a clear
 
     int currentRow() const { return current_; }
     // Any row outside the list means none.

@@ -85,8 +85,8 @@ void CopyListPage::dropped(const QStringList& natives)
 void CopyListPage::showDropTarget(bool on)
 {
     // A dashed frame around the list says it takes what hovers over it.
-    copyList_->setStyleSheet(
-        on ? QStringLiteral("QListView#List1 { border: 2px dashed #2878e6; background: #eef4fd; }") : QString());
+    copyList_->setStyleSheet(on ? QStringLiteral("QListView#List1 { border: 2px dashed #2878e6; background: #eef4fd; }")
+                                : QString());
 }
 
 bool CopyListPage::eventFilter(QObject* watched, QEvent* event)
@@ -94,9 +94,7 @@ bool CopyListPage::eventFilter(QObject* watched, QEvent* event)
     if (watched != copyList_->viewport())
         return QFrame::eventFilter(watched, event);
     switch (event->type()) {
-    case QEvent::MouseMove:
-        updateTooltip();
-        break;
+    case QEvent::MouseMove: updateTooltip(); break;
     case QEvent::DragEnter:
     case QEvent::DragMove: {
         auto* e = static_cast<QDragMoveEvent*>(event);
@@ -108,9 +106,7 @@ bool CopyListPage::eventFilter(QObject* watched, QEvent* event)
             e->ignore();
         return true;
     }
-    case QEvent::DragLeave:
-        showDropTarget(false);
-        return true;
+    case QEvent::DragLeave: showDropTarget(false); return true;
     case QEvent::Drop: {
         auto* e = static_cast<QDropEvent*>(event);
         showDropTarget(false);
@@ -124,8 +120,7 @@ bool CopyListPage::eventFilter(QObject* watched, QEvent* event)
         QTimer::singleShot(0, this, [this, natives] { dropped(natives); });
         return true;
     }
-    default:
-        break;
+    default: break;
     }
     return QFrame::eventFilter(watched, event);
 }

@@ -81,10 +81,10 @@ CopyListPage::CopyListPage(const AppContext& context, Config config, QWidget* wi
         b->setGeometry(448, y, 161, 30);
         return b;
     };
-    auto* addFileButton = button(
-        "Command16", config_.addCaption,
-        QStringLiteral("Click to add files to copy list. You may add multiple files from the same folder."),
-        artAddFileIcon(16), 80);
+    auto* addFileButton =
+        button("Command16", config_.addCaption,
+               QStringLiteral("Click to add files to copy list. You may add multiple files from the same folder."),
+               artAddFileIcon(16), 80);
     auto* eraseFileButton = button("Command17", QStringLiteral("Erase File"),
                                    QStringLiteral("Remove selected file on list"), artRemoveIcon(16), 114);
     auto* clearListButton = button("Command18", QStringLiteral("Clear List"),
@@ -120,9 +120,18 @@ CopyListPage::CopyListPage(const AppContext& context, Config config, QWidget* wi
     connect(eraseFileButton, &QPushButton::clicked, this, &CopyListPage::EraseFile);
     connect(clearListButton, &QPushButton::clicked, this, &CopyListPage::ClearList);
     connect(addFolderButton, &QPushButton::clicked, this, &CopyListPage::AddFromFolder);
-    connect(backButton, &QPushButton::clicked, this, [this] { if (config_.back) config_.back(); });
-    connect(nextButton, &QPushButton::clicked, this, [this] { if (config_.next) config_.next(); });
-    connect(exitButton, &QPushButton::clicked, this, [this] { if (config_.exit) config_.exit(); });
+    connect(backButton, &QPushButton::clicked, this, [this] {
+        if (config_.back)
+            config_.back();
+    });
+    connect(nextButton, &QPushButton::clicked, this, [this] {
+        if (config_.next)
+            config_.next();
+    });
+    connect(exitButton, &QPushButton::clicked, this, [this] {
+        if (config_.exit)
+            config_.exit();
+    });
     connect(copyList_, &QListView::clicked, this, &CopyListPage::updateTooltip);
     showModel();
 }
@@ -269,9 +278,9 @@ void CopyListPage::EraseFile()
 
 void CopyListPage::ClearList()
 {
-    const auto answer = ctx_.platform->dialogs->message(window_, QStringLiteral("Remove all added files from list?"),
-                                                        QStringLiteral("Question"), Dialogs::Icon::Question,
-                                                        Dialogs::Buttons::YesNo);
+    const auto answer =
+        ctx_.platform->dialogs->message(window_, QStringLiteral("Remove all added files from list?"),
+                                        QStringLiteral("Question"), Dialogs::Icon::Question, Dialogs::Buttons::YesNo);
     if (answer != Dialogs::Answer::Yes)
         return;
     resetList();
@@ -293,7 +302,8 @@ bool CopyListPage::addFolder(const QString& folder)
     if (letterFolder.isEmpty()) {
         ctx_.platform->dialogs->message(
             window_,
-            QStringLiteral("This folder cannot be used because its name holds a backslash (\\)! Please select another folder."),
+            QStringLiteral(
+                "This folder cannot be used because its name holds a backslash (\\)! Please select another folder."),
             QStringLiteral("Error"), Dialogs::Icon::Exclamation, Dialogs::Buttons::Ok);
         return true;
     }

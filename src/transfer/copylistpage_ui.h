@@ -26,8 +26,8 @@ class CopyListPage : public QFrame {
     Q_OBJECT
 public:
     struct Config {
-        QString caption;     // "Download Wizard - Get Music to Download"
-        QString heading;     // "Now add your files and music that you want to copy to ..."
+        QString caption;  // "Download Wizard - Get Music to Download"
+        QString heading;  // "Now add your files and music that you want to copy to ..."
         QString addCaption;  // "Add File" or "Add files"
         // Upload: the file dialog opens on the previous choice; the first time it
         // opens in the folder this gives (a letter root such as "F:\"; empty: none).
@@ -37,7 +37,7 @@ public:
         // Files dropped on the list must lie on this drive (a letter root); empty: anywhere.
         std::function<QString()> dropsOnlyFrom;
         std::function<void()> back;
-        std::function<void()> next;   // Command13: the window runs the review's checks
+        std::function<void()> next;  // Command13: the window runs the review's checks
         std::function<void()> exit;
     };
 
@@ -46,17 +46,17 @@ public:
     // Empty list, "No files", zero total (the download wizard's opening step).
     void resetList();
 
-    void AddFile();         // Command16
-    void EraseFile();       // Command17
-    void ClearList();       // Command18
-    void AddFromFolder();   // Command19
+    void AddFile();  // Command16
+    void EraseFile();  // Command17
+    void ClearList();  // Command18
+    void AddFromFolder();  // Command19
     void ShowListSummary();
 
     // Fills p1 and Label19; a maximum of 0 shows an empty bar.
     void setUsage(const Module2::Usage& usage);
 
     int count() const;
-    QString entry(int i) const;        // letter form, as shown
+    QString entry(int i) const;  // letter form, as shown
     QString entryNative(int i) const;  // the file to copy
     FixedBytes listTotalBytes() const { return model_->totalBytes(); }
     QString listSizeText() const { return model_->sizeText(); }

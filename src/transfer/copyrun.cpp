@@ -70,8 +70,7 @@ void CopyRun::enter(State state, Then then)
     then_ = then;
     switch (state) {
     case State::Idle:
-    case State::Copying:
-        return;
+    case State::Copying: return;
     case State::Halting:
         if (inFlight_ == 0)
             return onward();
@@ -111,16 +110,11 @@ void CopyRun::onward()
         return turn();
     }
     switch (then_) {
-    case Then::FileDone:
-        enter(State::Copying);
-        return passFile();
-    case Then::Complete:
-        return report();
-    case Then::Stop:
-        return stopPath();
+    case Then::FileDone: enter(State::Copying); return passFile();
+    case Then::Complete: return report();
+    case Then::Stop: return stopPath();
     case Then::Turn:
-    case Then::End:
-        return enter(State::Ended);
+    case Then::End: return enter(State::Ended);
     }
 }
 
@@ -345,9 +339,8 @@ void CopyRun::report()
             failed.insert(*f.index);
     }
     // A file copied ahead of a turn it never got is not one of the tried.
-    const int failedTried = int(std::count_if(failures_.cbegin(), failures_.cend(), [this](const Failed& f) {
-        return !f.index || *f.index < tried_;
-    }));
+    const int failedTried = int(std::count_if(failures_.cbegin(), failures_.cend(),
+                                              [this](const Failed& f) { return !f.index || *f.index < tried_; }));
     const int copied = qMax(0, tried_ - failedTried);
     QList<RenamedFile> renamed;
     for (auto r = renamed_.cbegin(); r != renamed_.cend(); ++r) {
@@ -406,9 +399,8 @@ void CopyRun::recordLate(const QList<FileCopier::Late>& late)
     }
     handedOver_.clear();
     // Those this run did not hand over go last.
-    std::stable_sort(failures_.begin(), failures_.end(), [](const Failed& a, const Failed& b) {
-        return a.index && (!b.index || *a.index < *b.index);
-    });
+    std::stable_sort(failures_.begin(), failures_.end(),
+                     [](const Failed& a, const Failed& b) { return a.index && (!b.index || *a.index < *b.index); });
 }
 
 void startcopys(const CopyRunSetup& setup)

@@ -24,8 +24,8 @@ struct WizardFlags {
 
 struct CopyRunSetup {
     CopyRunView* view = nullptr;
-    QPointer<QObject> window;          // the run touches nothing once this is gone
-    WizardFlags* flags = nullptr;      // owned by window
+    QPointer<QObject> window;  // the run touches nothing once this is gone
+    WizardFlags* flags = nullptr;  // owned by window
     FileCopier* copier = nullptr;
     Volumes* volumes = nullptr;
     // Upload: a failure of the run's own steps ends the run.
@@ -62,20 +62,20 @@ signals:
 
 private:
     enum class State {
-        Idle,      // not started yet
-        Copying,   // files are handed over ahead and taken in turn
-        Halting,   // the copies in hand are given up: waits until the copier has answered each
+        Idle,  // not started yet
+        Copying,  // files are handed over ahead and taken in turn
+        Halting,  // the copies in hand are given up: waits until the copier has answered each
         Settling,  // waits until the copies handed over are committed
         Abandoned,  // a stop while the drive did not answer: the copier is no longer heard
         Ended,
     };
     // What follows once the run has halted or settled.
     enum class Then {
-        Turn,      // the current file's turn, handed over afresh (halting only)
+        Turn,  // the current file's turn, handed over afresh (halting only)
         FileDone,  // the current file is passed (settling only)
         Complete,  // the completion path
-        Stop,      // the stop path
-        End,       // the window has gone: end, telling nobody
+        Stop,  // the stop path
+        End,  // the window has gone: end, telling nobody
     };
 
     struct Mapping {
@@ -149,9 +149,9 @@ private:
     std::optional<FileCopier::Ticket> awaiting_;  // the copy whose answer the turn waits for
     QList<Ahead> ahead_;  // from index_ on, in order
     QList<Failed> failures_;
-    QSet<QString> listNames_;             // the entries' own names, case-folded
+    QSet<QString> listNames_;  // the entries' own names, case-folded
     QHash<QString, QString> storedNames_;  // folder + '\\' + name -> storedName()
-    QSet<QString> takenByRenames_;        // folder + '\\' + safe name, case-folded
+    QSet<QString> takenByRenames_;  // folder + '\\' + safe name, case-folded
     QMap<int, RenamedFile> renamed_;
     QList<HandedOver> handedOver_;
     QString stoppedBecause_;

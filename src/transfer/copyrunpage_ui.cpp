@@ -59,7 +59,8 @@ CopyRunPage::CopyRunPage(const AppContext& context, Config config, QWidget* wind
     heading.setPointSizeF(heading.pointSizeF() * 1.2);
     headingLabel_->setFont(heading);
 
-    stallNotice_ = new QLabel(QStringLiteral("The drive is not responding. The copy goes on as soon as it answers."), box_);
+    stallNotice_ =
+        new QLabel(QStringLiteral("The drive is not responding. The copy goes on as soon as it answers."), box_);
     stallNotice_->setObjectName(QStringLiteral("lblStalled"));
     stallNotice_->setWordWrap(true);
     stallNotice_->setAlignment(Qt::AlignTop | Qt::AlignLeft);
@@ -146,7 +147,10 @@ CopyRunPage::CopyRunPage(const AppContext& context, Config config, QWidget* wind
 
     connect(back_, &QPushButton::clicked, this, &CopyRunPage::back);
     connect(exit_, &QPushButton::clicked, this, &CopyRunPage::exitClicked);
-    connect(finish_, &QPushButton::clicked, this, [this] { if (config_.finish) config_.finish(); });
+    connect(finish_, &QPushButton::clicked, this, [this] {
+        if (config_.finish)
+            config_.finish();
+    });
     connect(openFolder_, &QPushButton::clicked, this, &CopyRunPage::openFolder);
 }
 
@@ -183,8 +187,8 @@ void CopyRunPage::start()
 
 void CopyRunPage::SetPP()
 {
-    shown_.currentCaption = QStringLiteral("Current File: ") + QString::number(shown_.currentBar)
-                            + QStringLiteral("% Complete");
+    shown_.currentCaption =
+        QStringLiteral("Current File: ") + QString::number(shown_.currentBar) + QStringLiteral("% Complete");
     changed();
 }
 
@@ -354,8 +358,8 @@ void CopyRunPage::completed(const RunReport& report, int notCopied, int count)
         // A run that lost files must not read as a complete one, in words or on the bars.
         const int copied = qBound(0, count - notCopied, count);
         shown_.copying = notCopiedText(notCopied, count);
-        shown_.overallCaption = QStringLiteral("Overall progress: ") + QString::number(copied)
-                                + QStringLiteral(" of ") + QString::number(count) + QStringLiteral(" files copied");
+        shown_.overallCaption = QStringLiteral("Overall progress: ") + QString::number(copied) + QStringLiteral(" of ")
+                                + QString::number(count) + QStringLiteral(" files copied");
         shown_.overallBar = copied;
         shown_.currentBar = 0;
         SetPP();

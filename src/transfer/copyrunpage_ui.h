@@ -37,19 +37,19 @@ class CopyRunPage : public QFrame, private CopyRunView {
     Q_OBJECT
 public:
     struct Config {
-        QString caption;            // "Download Wizard - Copying Files"
+        QString caption;  // "Download Wizard - Copying Files"
         QString backName = QStringLiteral("Command5");
         QString finishName = QStringLiteral("Command9");
-        QString exitTooltipDone;    // "Click to finish the download wizard"
+        QString exitTooltipDone;  // "Click to finish the download wizard"
         bool stopOnStepFailure = false;  // upload: a failed step of the run ends it
-        CopyListPage* list = nullptr;    // the entries to copy
-        WizardFlags* flags = nullptr;    // the window's fields
+        CopyListPage* list = nullptr;  // the entries to copy
+        WizardFlags* flags = nullptr;  // the window's fields
         // Destination folder in letter form, read for every file.
         std::function<QString()> destinationFolder;
         std::function<void()> backToReview;  // hide this page
-        std::function<void()> finish;        // Finish: main window, then close
-        std::function<void()> exitNow;       // Exit with no run in progress
-        std::function<void()> leave;         // the stop path after a confirmed exit
+        std::function<void()> finish;  // Finish: main window, then close
+        std::function<void()> exitNow;  // Exit with no run in progress
+        std::function<void()> leave;  // the stop path after a confirmed exit
     };
 
     CopyRunPage(const AppContext& context, Config config, QWidget* window);
@@ -98,11 +98,11 @@ private:
 
     // What the run's part of the page shows; a fresh one is the page as it loads.
     struct Shown {
-        int row = -1;            // the entry being copied: the copy list's current row
+        int row = -1;  // the entry being copied: the copy list's current row
         QString copying = QStringLiteral("Copying: ");  // Label23
-        int currentBar = 0;      // p3, 0-100
+        int currentBar = 0;  // p3, 0-100
         QString currentCaption = QStringLiteral("Current File: 0% Complete");  // Label21
-        int overallBar = 0;      // p2
+        int overallBar = 0;  // p2
         int overallMaximum = 100;  // p2's maximum, never 0
         QString overallCaption = QStringLiteral("Overall progress: 0% Complete");  // Label22
         Cursor::Pointer pointer = Cursor::Default;
@@ -131,5 +131,5 @@ private:
     QString ejectRoot_;  // the drive the last completed run copied to
     bool runEnded_ = false;  // the last run completed (a stopped run counts as never ended)
     bool finishOffered_ = false;  // a run has completed: Finish ends the wizard from now on
-    bool ejected_ = false;   // ejectRoot_ was ejected since
+    bool ejected_ = false;  // ejectRoot_ was ejected since
 };

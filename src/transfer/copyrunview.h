@@ -10,7 +10,7 @@ class CopyRunView {
 public:
     virtual ~CopyRunView() = default;
     virtual int entryCount() const = 0;
-    virtual QString entry(int i) const = 0;        // as listed, letter form
+    virtual QString entry(int i) const = 0;  // as listed, letter form
     virtual QString entryNative(int i) const = 0;  // the file to read
     // Destination folder in letter form, read again for every file.
     virtual QString destinationFolder() const = 0;

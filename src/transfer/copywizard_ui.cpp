@@ -131,8 +131,7 @@ void CopyWizard::hideLaterPages()
     stack_.hide(reviewPage_);
 }
 
-void CopyWizard::destinationAccepted(const CopyDestination& destination, const QString& freeRoot,
-                                     const QString& usageRoot)
+void CopyWizard::destinationAccepted(const CopyDestination& destination, const QString& freeRoot, const QString& usageRoot)
 {
     plan_.destination = destination;
     plan_.freeRoot = freeRoot;

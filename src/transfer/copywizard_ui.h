@@ -35,10 +35,10 @@ public:
 
 protected:
     struct Setup {
-        QString objectName;          // "Form1"
-        QString windowTitle;         // "Korvane 2.1 - Download Wizard"
-        QString getDriveCaption;     // "Download Wizard - Get Drive"
-        QString exitQuestion;        // "Exit Download Wizard?"
+        QString objectName;  // "Form1"
+        QString windowTitle;  // "Korvane 2.1 - Download Wizard"
+        QString getDriveCaption;  // "Download Wizard - Get Drive"
+        QString exitQuestion;  // "Exit Download Wizard?"
         bool helpAboveCopyingPage = false;
         std::function<void()> help;  // the main window's help routine for this wizard
         // Captions and the wizard's differences; the navigation callbacks are filled in here.

@@ -46,9 +46,10 @@ QString failedLine(const CopyFailure& f)
 
 QString renamedHeading(int n)
 {
-    return n == 1 ? QStringLiteral("1 file was copied under another name, as the drive does not allow its own:")
-                  : QString::number(n)
-                        + QStringLiteral(" files were copied under other names, as the drive does not allow their own:");
+    return n == 1
+               ? QStringLiteral("1 file was copied under another name, as the drive does not allow its own:")
+               : QString::number(n)
+                     + QStringLiteral(" files were copied under other names, as the drive does not allow their own:");
 }
 
 QString renamedLine(const RenamedFile& r)
@@ -81,8 +82,7 @@ QString copyErrorText(const QList<CopyFailure>& failures, const QString& stopped
     return text;
 }
 
-RunReport runReport(const QList<CopyFailure>& failures, const QString& stoppedBecause,
-                    const QList<RenamedFile>& renamed)
+RunReport runReport(const QList<CopyFailure>& failures, const QString& stoppedBecause, const QList<RenamedFile>& renamed)
 {
     RunReport report;
     report.failed = !failures.isEmpty() || !stoppedBecause.isEmpty();
@@ -92,7 +92,8 @@ RunReport runReport(const QList<CopyFailure>& failures, const QString& stoppedBe
     }
     if (!renamed.isEmpty()) {
         const QString heading = renamedHeading(int(renamed.size()));
-        report.text += (report.text.isEmpty() ? QString() : QStringLiteral("\n\n")) + listed(heading, renamed, renamedLine, kReportedNames);
+        report.text += (report.text.isEmpty() ? QString() : QStringLiteral("\n\n"))
+                       + listed(heading, renamed, renamedLine, kReportedNames);
     }
     if (failures.size() > kReportedNames || renamed.size() > kReportedNames) {
         QStringList parts;

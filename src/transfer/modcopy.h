@@ -6,22 +6,22 @@
 class CopyRunView;
 
 struct CopyFailure {
-    QString entry;    // the source as listed
-    int error = 0;    // errno-style code
-    QString reason;   // plain words
+    QString entry;  // the source as listed
+    int error = 0;  // errno-style code
+    QString reason;  // plain words
 };
 
 // A file copied under another name than its own, as the drive refused its own.
 struct RenamedFile {
-    QString entry;       // the source as listed
+    QString entry;  // the source as listed
     QString storedName;  // the name it has on the drive
 };
 
 // What a run tells at its end, in one box.
 struct RunReport {
     QString title;
-    QString text;       // empty: nothing to tell
-    QString details;    // the whole of each list, when text names only the first few
+    QString text;  // empty: nothing to tell
+    QString details;  // the whole of each list, when text names only the first few
     bool failed = false;  // a file was not copied, or the run stopped: the error box
 };
 
@@ -37,8 +37,7 @@ QString copyErrorText(const QList<CopyFailure>& failures, const QString& stopped
 
 // The end-of-run report: copyErrorText() under the last failure's number when anything
 // failed, then the files copied under another name.
-RunReport runReport(const QList<CopyFailure>& failures, const QString& stoppedBecause,
-                    const QList<RenamedFile>& renamed);
+RunReport runReport(const QList<CopyFailure>& failures, const QString& stoppedBecause, const QList<RenamedFile>& renamed);
 // name with " (n)" before its extension: "a_b.mp3" -> "a_b (2).mp3".
 QString numberedName(const QString& name, int n);
 

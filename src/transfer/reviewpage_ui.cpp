@@ -30,10 +30,11 @@ QString tooLargeText(int n, uint64_t largest, const QString& fileSystem)
     if (n <= 0)
         return {};
     const QString limit = QString::number((largest + 1) >> 30) + QStringLiteral(" GB");
-    return n == 1 ? QStringLiteral("1 file is %1 or larger: a %2 drive cannot hold it, so it will not be copied.")
-                        .arg(limit, fileSystem)
-                  : QStringLiteral("%1 files are %2 or larger: a %3 drive cannot hold them, so they will not be copied.")
-                        .arg(QString::number(n), limit, fileSystem);
+    return n == 1
+               ? QStringLiteral("1 file is %1 or larger: a %2 drive cannot hold it, so it will not be copied.")
+                     .arg(limit, fileSystem)
+               : QStringLiteral("%1 files are %2 or larger: a %3 drive cannot hold them, so they will not be copied.")
+                     .arg(QString::number(n), limit, fileSystem);
 }
 
 void setTextColour(QLabel* l, const QColor& c)
@@ -116,8 +117,14 @@ ReviewPage::ReviewPage(const AppContext& context, Config config, QWidget* window
     auto* backButton = nav("Command24", QStringLiteral("Back"), QStringLiteral("Go back"), 336);
     auto* exitButton = nav("Command22", QStringLiteral("Exit"), QStringLiteral("Exit this wizard"), 428);
     auto* copyButton = nav("Command23", config_.copyCaption, config_.copyTooltip, 520);
-    connect(backButton, &QPushButton::clicked, this, [this] { if (config_.back) config_.back(); });
-    connect(exitButton, &QPushButton::clicked, this, [this] { if (config_.exit) config_.exit(); });
+    connect(backButton, &QPushButton::clicked, this, [this] {
+        if (config_.back)
+            config_.back();
+    });
+    connect(exitButton, &QPushButton::clicked, this, [this] {
+        if (config_.exit)
+            config_.exit();
+    });
     connect(copyButton, &QPushButton::clicked, this, [this] {
         if (checkCopy() && config_.copy)
             config_.copy();
@@ -138,9 +145,10 @@ bool ReviewPage::fill(const Facts& f)
 {
     Dialogs& dialogs = *ctx_.platform->dialogs;
     if (f.count <= 0) {
-        dialogs.message(window_,
-                        QStringLiteral("You do not have any files! Please add some! If you need help click on the question mark."),
-                        QStringLiteral("Copy Error!"), Dialogs::Icon::Critical, Dialogs::Buttons::Ok);
+        dialogs.message(
+            window_,
+            QStringLiteral("You do not have any files! Please add some! If you need help click on the question mark."),
+            QStringLiteral("Copy Error!"), Dialogs::Icon::Critical, Dialogs::Buttons::Ok);
         return false;
     }
     FixedBytes free = 0;

@@ -22,12 +22,12 @@ class ReviewPage : public QFrame {
     Q_OBJECT
 public:
     struct Config {
-        QString caption;       // "Download Wizard - Ready to Copy"
-        QString heading;       // Label12
-        QString copyCaption;   // "Copy" or "Upload"
-        QString copyTooltip;   // "Start Copying files" or "Start Uploading files"
+        QString caption;  // "Download Wizard - Ready to Copy"
+        QString heading;  // Label12
+        QString copyCaption;  // "Copy" or "Upload"
+        QString copyTooltip;  // "Start Copying files" or "Start Uploading files"
         std::function<void()> back;
-        std::function<void()> copy;   // the checks passed: start the run
+        std::function<void()> copy;  // the checks passed: start the run
         std::function<void()> exit;
     };
 
@@ -37,10 +37,10 @@ public:
         FixedBytes listTotalBytes = 0;
         QString listSizeText;
         QList<FileToPlace> files;  // the list's entries as named on the destination
-        QString driveRoot;        // "Drive: " (the chosen drive's root)
-        QString driveName;        // "Name: " (the chosen drive's name)
-        QString chosenDrive;      // whose size "Size: " shows
-        QString freeRoot;         // whose free space decides the fit and shows after "Avaliable Space: "
+        QString driveRoot;  // "Drive: " (the chosen drive's root)
+        QString driveName;  // "Name: " (the chosen drive's name)
+        QString chosenDrive;  // whose size "Size: " shows
+        QString freeRoot;  // whose free space decides the fit and shows after "Avaliable Space: "
         QString destinationLine;  // copied whole: "Destination: F:\Music"
     };
 

@@ -19,7 +19,6 @@ namespace {
 
 const QString kPrefix = QStringLiteral("Destination: ");
 
-
 }  // namespace
 
 DestinationPage::DestinationPage(const AppContext& context, Config config, QWidget* window)
@@ -33,8 +32,8 @@ DestinationPage::DestinationPage(const AppContext& context, Config config, QWidg
     box_ = new QGroupBox(QStringLiteral("Upload Wizard - Select Destination"), this);
     box_->setGeometry(0, 0, PageSize::kWidth, PageSize::kHeight);
 
-    headingLabel_ = new QLabel(
-        QStringLiteral("Select the destination to copy the files from your drive to your computer"), box_);
+    headingLabel_ =
+        new QLabel(QStringLiteral("Select the destination to copy the files from your drive to your computer"), box_);
     headingLabel_->setObjectName(QStringLiteral("Label5"));
     headingLabel_->setWordWrap(true);
     headingLabel_->setGeometry(16, 30, 540, 40);
@@ -52,10 +51,10 @@ DestinationPage::DestinationPage(const AppContext& context, Config config, QWidg
     changeButton_ = makeButton(box_, "Command5", QStringLiteral("Change"), {}, QRect(520, 127, 85, 30));
 
     // Same places as on the Get Drive page, so the buttons do not jump between pages.
-    backButton_ = makeButton(box_, "Command9", QStringLiteral("Back"), QStringLiteral("Go back"),
-                             QRect(336, 294, 85, 30));
-    exitButton_ = makeButton(box_, "Command8", QStringLiteral("Exit"), QStringLiteral("Exit wizard"),
-                             QRect(428, 294, 85, 30));
+    backButton_ =
+        makeButton(box_, "Command9", QStringLiteral("Back"), QStringLiteral("Go back"), QRect(336, 294, 85, 30));
+    exitButton_ =
+        makeButton(box_, "Command8", QStringLiteral("Exit"), QStringLiteral("Exit wizard"), QRect(428, 294, 85, 30));
     nextButton_ = makeButton(box_, "Command7", QStringLiteral("Next"),
                              QStringLiteral("Continue with the wizard's next step"), QRect(520, 294, 85, 30));
     nextButton_->setDefault(true);
@@ -92,8 +91,8 @@ void DestinationPage::change()
 {
     // Opens at the destination in use, so a nearby folder is a short step away.
     const QString current = destinationPath_.isEmpty() ? QString() : ctx_.platform->volumes->toNative(destinationPath_);
-    const QString native = ctx_.platform->dialogs->browseFolder(
-        window_, QStringLiteral("Browse Folder for destination"), QFileInfo(current).isDir() ? current : QString());
+    const QString native = ctx_.platform->dialogs->browseFolder(window_, QStringLiteral("Browse Folder for destination"),
+                                                                QFileInfo(current).isDir() ? current : QString());
     if (native.isEmpty())
         return;
     const QString letter = ctx_.platform->volumes->toLetter(native);
@@ -138,8 +137,8 @@ void DestinationPage::next()
     if (!PathIni::write(ctx_.platform->programFolder, destinationPath_, ctx_.platform->userFolder)) {
         // The upload itself can go ahead; only the memory for next time is lost.
         ctx_.platform->dialogs->message(
-            window_, QStringLiteral("The destination folder could not be remembered for your next upload."),
-            QString(), Dialogs::Icon::Exclamation, Dialogs::Buttons::Ok);
+            window_, QStringLiteral("The destination folder could not be remembered for your next upload."), QString(),
+            Dialogs::Icon::Exclamation, Dialogs::Buttons::Ok);
     }
     if (config_.next)
         config_.next({destinationPath_, destinationText()});

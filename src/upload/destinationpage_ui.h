@@ -33,7 +33,10 @@ public:
 
     QString destinationPath() const { return destinationPath_; }
     // The drive Next accepted: its letter ("C"), and its root.
-    QString destinationDrive() const { return destinationRoot_.isValid() ? QString(destinationRoot_.letter()) : QString(); }
+    QString destinationDrive() const
+    {
+        return destinationRoot_.isValid() ? QString(destinationRoot_.letter()) : QString();
+    }
     LetterPath destinationRoot() const { return destinationRoot_; }
     QString destinationText() const;
     QString title() const;

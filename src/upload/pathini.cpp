@@ -36,8 +36,7 @@ QString read(const QString& programFolder, const QString& userFolder)
 bool write(const QString& programFolder, const QString& destination, const QString& userFolder)
 {
     // A lone surrogate has no UTF-8 form and would come back as another character.
-    if (destination.contains(QLatin1Char('\n')) || destination.contains(QLatin1Char('\r'))
-        || !destination.isValidUtf16())
+    if (destination.contains(QLatin1Char('\n')) || destination.contains(QLatin1Char('\r')) || !destination.isValidUtf16())
         return false;
     // Reading drops one leading byte order mark (an editor may have saved one), so a
     // name that begins with that character is given one more to lose.

@@ -31,7 +31,10 @@ struct Gate {
 bool answersAgain(const QString& drive)
 {
     return QTest::qWaitFor(
-        [&] { return askDrive<bool>({200ms, nullptr, drive}, [] { return true; }).value_or(false); }, 3000);
+        [&] {
+            return askDrive<bool>({200ms, nullptr, drive}, [] { return true; }).value_or(false);
+        },
+        3000);
 }
 
 }  // namespace
@@ -56,10 +59,11 @@ TEST(DriveWait, AShorterAtOnceLetsEventsRunSooner)
     QTimer::singleShot(0, [&] { timerRan = true; });
     DriveWait wait{driveBound::kQuery, nullptr, QStringLiteral("/listing")};
     wait.atOnce = 1ms;
-    EXPECT_EQ(askDrive<int>(wait, [] {
-                  std::this_thread::sleep_for(30ms);
-                  return 5;
-              }),
+    EXPECT_EQ(askDrive<int>(wait,
+                            [] {
+                                std::this_thread::sleep_for(30ms);
+                                return 5;
+                            }),
               5);
     EXPECT_TRUE(timerRan) << "events ran before the work's 30 ms were over";
 }
@@ -114,10 +118,11 @@ TEST(DriveWait, APointerThePageShowsAlreadyIsLeftAsItIs)
     FakeCursor cursor;
     cursor.setPointer(Cursor::Hourglass);
     cursor.history.clear();
-    EXPECT_EQ(askDrive<int>({driveBound::kQuery, &cursor, QStringLiteral("/page-busy")}, [] {
-                  std::this_thread::sleep_for(300ms);
-                  return 1;
-              }),
+    EXPECT_EQ(askDrive<int>({driveBound::kQuery, &cursor, QStringLiteral("/page-busy")},
+                            [] {
+                                std::this_thread::sleep_for(300ms);
+                                return 1;
+                            }),
               1);
     EXPECT_TRUE(cursor.history.isEmpty());
     EXPECT_EQ(cursor.current, Cursor::Hourglass);
@@ -133,10 +138,11 @@ TEST(DriveWait, ADriveThatDoesNotAnswerIsUnreadableAndNotAskedAgainUntilItHasAns
     tick.start(10);
     QElapsedTimer took;
     took.start();
-    EXPECT_EQ(askDrive<bool>({200ms, nullptr, stalled}, [hang = gate.hang()] {
-                  hang();
-                  return true;
-              }),
+    EXPECT_EQ(askDrive<bool>({200ms, nullptr, stalled},
+                             [hang = gate.hang()] {
+                                 hang();
+                                 return true;
+                             }),
               std::nullopt);
     EXPECT_GE(took.elapsed(), 200);
     EXPECT_LT(took.elapsed(), 2000);

@@ -8,7 +8,11 @@
 
 TEST(ProgramFile, BothSeparatorsMeanTheNativeOne)
 {
-    struct Case { const char* folder; const char* literal; const char* expected; };
+    struct Case {
+        const char* folder;
+        const char* literal;
+        const char* expected;
+    };
     const Case cases[] = {
         {"/opt/korvane", "\\Data\\intro.mp3", "/opt/korvane/Data/intro.mp3"},
         {"/opt/korvane", "/Config.ini", "/opt/korvane/Config.ini"},
@@ -22,7 +26,11 @@ TEST(ProgramFile, BothSeparatorsMeanTheNativeOne)
 
 TEST(WrittenFile, GoesBesideTheProgramOrByItsNameAloneIntoTheUserFolder)
 {
-    struct Case { const char* user; const char* literal; const char* expected; };
+    struct Case {
+        const char* user;
+        const char* literal;
+        const char* expected;
+    };
     const Case cases[] = {
         {"", "/Config.ini", "/opt/korvane/Config.ini"},
         {"", "/Data/Path.ini", "/opt/korvane/Data/Path.ini"},
@@ -49,7 +57,8 @@ TEST(UserFolder, OnlyWhereTheProgramFolderCannotBeWrittenSeededOnceFromItsConfig
         ASSERT_TRUE(shipped.open(QIODevice::WriteOnly));
         shipped.write("0\r\n");
     }
-    EXPECT_EQ(userFolderFor(program.path(), true, home.path()), QString()) << "a writable program folder keeps its files";
+    EXPECT_EQ(userFolderFor(program.path(), true, home.path()), QString())
+        << "a writable program folder keeps its files";
     EXPECT_FALSE(QFileInfo::exists(home.filePath(QStringLiteral("korvane"))));
     EXPECT_EQ(userFolderFor(program.path(), false, QStringLiteral("relative/config")), QString())
         << "a relative configuration folder is no place";

@@ -8,7 +8,8 @@ TEST(ShownText, EveryCharacterThatHidesOrReordersTextShowsAsItself)
         const char* what;
         QString outside, shown;
     } cases[] = {
-        {"plain names are left alone", QStringLiteral("Björk – Jóga 日本語 🎵.mp3"), QStringLiteral("Björk – Jóga 日本語 🎵.mp3")},
+        {"plain names are left alone", QStringLiteral("Björk – Jóga 日本語 🎵.mp3"),
+         QStringLiteral("Björk – Jóga 日本語 🎵.mp3")},
         {"markup is only text here", QStringLiteral("<h1>BIG</h1>"), QStringLiteral("<h1>BIG</h1>")},
         {"a newline would split a row", QStringLiteral("a\nb.mp3"), QStringLiteral("a<U+000A>b.mp3")},
         {"C0 controls and DEL", QString::fromUtf16(u"\u0001\t\r\u001B\u007F"),

@@ -45,7 +45,11 @@ protected:
         fp.volumes.add(letter, Volumes::Removable, f, label, total, free);
         return f;
     }
-    template <class T> T* child(const char* name) { return childOf<T>(form.data(), name); }
+    template <class T>
+    T* child(const char* name)
+    {
+        return childOf<T>(form.data(), name);
+    }
     QString text(const char* label) { return child<QLabel>(label)->text(); }
     QPushButton* button(const char* name) { return child<QPushButton>(name); }
     bool configShown() { return child<QGroupBox>("Frame2")->isVisible(); }

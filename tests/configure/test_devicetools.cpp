@@ -20,7 +20,12 @@ TEST_F(Form4Test, GetKeyValueTrimsAndAlwaysCloses)
     registry.keys[kInfoKey]["WORD"] = {SystemRegistry::REG_DWORD, QByteArray("\x02\x01\x00\x00", 4)};
     registry.keys[kInfoKey]["BINARY"] = {3, QByteArray("\x01\x02", 2)};
 
-    struct Case { const char* key; const char* value; bool ok; const char* result; };
+    struct Case {
+        const char* key;
+        const char* value;
+        bool ok;
+        const char* result;
+    };
     const Case cases[] = {
         {"SOFTWARE\\Microsoft\\Shared Tools\\MSINFO", "WITHNUL", true, "C:\\tools\\info"},
         {"SOFTWARE\\Microsoft\\Shared Tools\\MSINFO", "NONUL", true, "C:\\tools\\info"},
@@ -53,10 +58,10 @@ TEST_F(Form4Test, SystemInfoTriesBothLocationsInOrderThenSaysItIsUnavailable)
 
     struct Case {
         const char* what;
-        QString first;     // empty: no value
+        QString first;  // empty: no value
         QString second;
         bool startWorks;
-        QString started;   // empty: the message is shown
+        QString started;  // empty: the message is shown
     };
     const Case cases[] = {
         {"first location", QStringLiteral("/usr/bin/hardinfo"), withTool, true, QStringLiteral("/usr/bin/hardinfo")},
@@ -111,8 +116,9 @@ TEST_F(Form4Test, ViewFilesThatNothingCanShowIsTold)
     open();
     button("Command3")->click();
     fp.desktop.folderResult = false;
-    fp.dialogs.expectMessage(QStringLiteral("The folder E:\\ could not be opened. No file manager could be started to show it."),
-                             QString(), Icon::Exclamation, Buttons::Ok, Answer::Ok);
+    fp.dialogs.expectMessage(
+        QStringLiteral("The folder E:\\ could not be opened. No file manager could be started to show it."), QString(),
+        Icon::Exclamation, Buttons::Ok, Answer::Ok);
     button("Command20")->click();
     EXPECT_EQ(fp.desktop.folders.size(), 1);
 }
@@ -123,7 +129,10 @@ TEST_F(Form4Test, FormatDriveCompletesTheRootAndFormatsOnlyRemovableDrives)
     fp.volumes.add('D', Volumes::Fixed, folders.make(QStringLiteral("D")), QStringLiteral("DATA"));
     open();
 
-    struct Case { const char* given; bool opens; };
+    struct Case {
+        const char* given;
+        bool opens;
+    };
     const Case cases[] = {{"f", true}, {"F:", true}, {"F:\\", true}, {"d", false}, {"Q:", false}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.given);
@@ -270,10 +279,13 @@ TEST_F(FormatDialogTest, MissingToolsGreyOutTheirFileSystemWithTheReason)
 TEST_F(FormatDialogTest, TheDrivesOwnFileSystemIsChosenWhenItCanBeMade)
 {
     formatter.missing[QStringLiteral("ntfs")] = QStringLiteral("mkfs.ntfs is not installed");
-    const struct { const char* holds; const char* chosen; } cases[] = {
-        {"exfat", "exfat"}, {"ext4", "ext4"}, {"vfat", "vfat"},
-        {"ntfs", "vfat"},   // cannot be made here: the first that can
-        {"ext3", "vfat"}, {"", "vfat"},
+    const struct {
+        const char* holds;
+        const char* chosen;
+    } cases[] = {
+        {"exfat", "exfat"}, {"ext4", "ext4"},
+        {"vfat", "vfat"},   {"ntfs", "vfat"},  // cannot be made here: the first that can
+        {"ext3", "vfat"},   {"", "vfat"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.holds);
@@ -289,7 +301,11 @@ TEST_F(FormatDialogTest, LabelFollowsTheChosenFileSystemsRules)
     openDialog();
     auto* label = childOf<QLineEdit>(dialog, "volumeLabel");
     auto* start = childOf<QPushButton>(dialog, "startButton");
-    struct Case { const char* fs; const char* label; bool ok; };
+    struct Case {
+        const char* fs;
+        const char* label;
+        bool ok;
+    };
     const Case cases[] = {
         {"vfat", "MUSIC", true},
         {"vfat", "TWELVE CHARS", false},

@@ -16,7 +16,11 @@ TEST_F(Form4Test, OpensOnTheGetDrivePageWithTheDesignedControls)
     EXPECT_EQ(child<QGroupBox>("Frame6")->title(), QStringLiteral("Drive Details"));
     EXPECT_EQ(text("Label5"), QStringLiteral("You can configure your drive settings here"));
 
-    struct B { const char* name; const char* text; const char* tip; };
+    struct B {
+        const char* name;
+        const char* text;
+        const char* tip;
+    };
     const B buttons[] = {
         {"Command10", "System Info", "View System Info"},
         {"Command5", "Format", "Format this drive"},
@@ -174,7 +178,11 @@ TEST_F(Form4Test, FailuresAfterThePageShowsGoBackAndSaySo)
 
 TEST_F(Form4Test, EveryWayOutShowsTheMainWindowWithoutAQuestion)
 {
-    struct Way { const char* what; const char* button; bool fromConfig; };
+    struct Way {
+        const char* what;
+        const char* button;
+        bool fromConfig;
+    };
     const Way ways[] = {
         {"Exit on the Get Drive page", "Command4", false},
         {"Exit on the configuration page", "Command8", true},

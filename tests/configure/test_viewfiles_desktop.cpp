@@ -34,8 +34,9 @@ TEST_F(Form4Test, ViewFilesWithNothingToShowTheFolderSaysSo)
     stick('E', "STICK");
     open();
     button("Command3")->click();
-    fp.dialogs.expectMessage(QStringLiteral("The folder E:\\ could not be opened. No file manager could be started to show it."),
-                             QString(), Icon::Exclamation, Buttons::Ok, Answer::Ok);
+    fp.dialogs.expectMessage(
+        QStringLiteral("The folder E:\\ could not be opened. No file manager could be started to show it."), QString(),
+        Icon::Exclamation, Buttons::Ok, Answer::Ok);
     button("Command20")->click();
     fp.dialogs.verifyAllUsed();
 }

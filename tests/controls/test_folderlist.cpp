@@ -93,13 +93,14 @@ TEST_F(FolderListTest, NothingListedOrOpenedLeadsOffAStick)
     QTemporaryDir computer;
     QDir().mkpath(computer.filePath(QStringLiteral("Documents")));
     ASSERT_TRUE(QFile::link(computer.path(), tmp.filePath(QStringLiteral("Escape"))));
-    ASSERT_TRUE(QFile::link(computer.filePath(QStringLiteral("Documents")), tmp.filePath(QStringLiteral("Music/Docs"))));
+    ASSERT_TRUE(
+        QFile::link(computer.filePath(QStringLiteral("Documents")), tmp.filePath(QStringLiteral("Music/Docs"))));
     ASSERT_TRUE(QFile::link(tmp.filePath(QStringLiteral("books")), tmp.filePath(QStringLiteral("alias"))));
     QDir(tmp.path()).mkpath(QStringLiteral("Mix\u202E3pm"));
 
     ASSERT_TRUE(list.setPath(QStringLiteral("F:\\")));
-    EXPECT_EQ(rows(), (QStringList{QStringLiteral("F:\\"), QStringLiteral("   books"), QStringLiteral("   Mix<U+202E>3pm"),
-                                   QStringLiteral("   Music")}))
+    EXPECT_EQ(rows(), (QStringList{QStringLiteral("F:\\"), QStringLiteral("   books"),
+                                   QStringLiteral("   Mix<U+202E>3pm"), QStringLiteral("   Music")}))
         << "no link is listed, not even one within the stick; a reordering name shows its control";
     for (const char* path : {"F:\\Escape", "F:\\Escape\\Documents", "F:\\Music\\Docs", "F:\\alias"}) {
         EXPECT_FALSE(list.setPath(QLatin1String(path))) << path;

@@ -51,24 +51,21 @@ struct Scene {
         EXPECT_TRUE(QTest::qWaitForWindowExposed(&window));
     }
     // Clicks through the window system, so Qt itself picks the widget under the pointer.
-    void clickAt(QPoint inBox)
-    {
-        QTest::mouseClick(window.windowHandle(), Qt::LeftButton, {}, box->pos() + inBox);
-    }
+    void clickAt(QPoint inBox) { QTest::mouseClick(window.windowHandle(), Qt::LeftButton, {}, box->pos() + inBox); }
     void moveTo(QPoint inBox) { QTest::mouseMove(window.windowHandle(), box->pos() + inBox); }
 };
 
-} // namespace
+}  // namespace
 
 TEST(TransPicBox, ClicksOnMaskPixelsReachTheWidgetBehind)
 {
     Scene s(squareOn(Qt::white), 0x00FFFFFF);
     QSignalSpy clicks(s.box, &TransPicBox::Click);
-    s.clickAt({2, 2});     // white: see-through
+    s.clickAt({2, 2});  // white: see-through
     s.clickAt({38, 18});
     EXPECT_EQ(clicks.count(), 0);
     EXPECT_EQ(s.behind->clicks, 2);
-    s.clickAt({15, 10});   // the black square
+    s.clickAt({15, 10});  // the black square
     EXPECT_EQ(clicks.count(), 1);
     EXPECT_EQ(s.behind->clicks, 2);
     EXPECT_FALSE(s.box->isOpaqueAt({2, 2}));

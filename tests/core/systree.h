@@ -46,7 +46,10 @@ public:
               backingFile.toUtf8() + '\n');
     }
 
-    void setMounts(const QStringList& lines) { write(QStringLiteral("proc/self/mountinfo"), lines.join('\n').toUtf8() + '\n'); }
+    void setMounts(const QStringList& lines)
+    {
+        write(QStringLiteral("proc/self/mountinfo"), lines.join('\n').toUtf8() + '\n');
+    }
 
     void write(const QString& rel, const QByteArray& data)
     {

@@ -26,10 +26,12 @@ protected:
         QDir(tmp.path()).mkpath(QStringLiteral("pc"));
         QDir(tmp.path()).mkpath(QStringLiteral("stick"));
         QObject::connect(&model, &CopyListModel::rowsInserted, [this](const QModelIndex&, int first, int last) {
-            heard << QStringLiteral("added %1").arg(first) + (last != first ? QStringLiteral("-%1").arg(last) : QString());
+            heard << QStringLiteral("added %1").arg(first)
+                         + (last != first ? QStringLiteral("-%1").arg(last) : QString());
         });
         QObject::connect(&model, &CopyListModel::rowsRemoved, [this](const QModelIndex&, int first, int last) {
-            heard << QStringLiteral("erased %1").arg(first) + (last != first ? QStringLiteral("-%1").arg(last) : QString());
+            heard << QStringLiteral("erased %1").arg(first)
+                         + (last != first ? QStringLiteral("-%1").arg(last) : QString());
         });
         QObject::connect(&model, &CopyListModel::modelReset, [this] { heard << QStringLiteral("cleared"); });
         QObject::connect(&model, &CopyListModel::summaryChanged, [this](const QString& s) { heard << s; });
@@ -307,8 +309,9 @@ TEST(AddRefusals, OneBoxPerKindInOrderNamingTheFirstTenAsTheyShow)
 
 TEST(AddRefusals, OtherDriveDropsNameTheDriveAndTheFiles)
 {
-    EXPECT_EQ(otherDriveRefusalText(QStringLiteral("F:\\"), {QStringLiteral("C:\\a.mp3"), QStringLiteral("G:\\b.mp3")}),
-              QStringLiteral("Only files on drive F:\\ can be added here. These were not added:\nC:\\a.mp3\nG:\\b.mp3"));
+    EXPECT_EQ(
+        otherDriveRefusalText(QStringLiteral("F:\\"), {QStringLiteral("C:\\a.mp3"), QStringLiteral("G:\\b.mp3")}),
+        QStringLiteral("Only files on drive F:\\ can be added here. These were not added:\nC:\\a.mp3\nG:\\b.mp3"));
 }
 
 }  // namespace

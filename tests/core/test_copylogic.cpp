@@ -25,13 +25,13 @@ TEST(CopyPercent, CountsEverySizeExactly)
         int percent;
     };
     const Case cases[] = {
-        {0, 0, 100},                       // an empty file is complete
+        {0, 0, 100},  // an empty file is complete
         {4, 2, 50},
         {3, 1, 33},
-        {3 * GiB, 3 * GiB / 2, 50},         // past 2 GiB: no sign trouble
+        {3 * GiB, 3 * GiB / 2, 50},  // past 2 GiB: no sign trouble
         {3 * GiB, 3 * GiB - 1, 99},
-        {5 * GiB, GiB, 20},                 // past 4 GiB: still reported
-        {~0ull, ~0ull / 2, 49},             // no overflow of done * 100
+        {5 * GiB, GiB, 20},  // past 4 GiB: still reported
+        {~0ull, ~0ull / 2, 49},  // no overflow of done * 100
         {10, 10, 100},
         {10, 11, 100},
     };
@@ -107,7 +107,8 @@ TEST(FileListing, SizesComeWithTheFilesAndNamesThatAreNotTextAreTold)
     QList<ListedFile> files;
     QStringList unreadable;
     int passes = 0;
-    ASSERT_TRUE(listOrdinaryFiles(tmp.path(), &files, [&] { ++passes; }, &unreadable));
+    ASSERT_TRUE(listOrdinaryFiles(
+        tmp.path(), &files, [&] { ++passes; }, &unreadable));
     ASSERT_EQ(files.size(), 3);
     const std::pair<QString, qint64> want[] = {
         {QStringLiteral("a.mp3"), 1234}, {QStringLiteral("b.mp3"), 3}, {QStringLiteral("c.mp3"), 1234}};
@@ -139,13 +140,15 @@ TEST(StartCopys, AGoneDestinationIsReportedAndOnlyTheUploadStopsAtIt)
         EXPECT_EQ(view.reportTitle, QStringLiteral("19"));
         EXPECT_EQ(view.notCopied, 2) << "a file never tried after a stop is not copied either";
         if (stopOnStepFailure) {
-            EXPECT_EQ(view.report, QStringLiteral("Copy Error - 1 file could not be copied:\nF:\\a.mp3: The destination "
-                                                  "drive cannot be found.\nThe copy stopped: The destination drive "
-                                                  "cannot be found."));
+            EXPECT_EQ(view.report,
+                      QStringLiteral("Copy Error - 1 file could not be copied:\nF:\\a.mp3: The destination "
+                                     "drive cannot be found.\nThe copy stopped: The destination drive "
+                                     "cannot be found."));
         } else {
-            EXPECT_EQ(view.report, QStringLiteral("Copy Error - 2 files could not be copied:\nF:\\a.mp3: The destination "
-                                                  "drive cannot be found.\nF:\\b.mp3: The destination drive cannot be "
-                                                  "found."));
+            EXPECT_EQ(view.report,
+                      QStringLiteral("Copy Error - 2 files could not be copied:\nF:\\a.mp3: The destination "
+                                     "drive cannot be found.\nF:\\b.mp3: The destination drive cannot be "
+                                     "found."));
             EXPECT_TRUE(view.events.contains(texts::overallComplete));
         }
     }

@@ -58,10 +58,11 @@ TEST_F(RunFixture, StartReturnsAtOnceAndTheRunGoesOnThroughTheEventLoop)
     EXPECT_EQ(view.events, (QStringList{QStringLiteral("begin 3"), QStringLiteral("Copying: C:\\a.mp3")}))
         << "nothing is copied before start() returns";
     ASSERT_TRUE(waitFor(run));
-    EXPECT_EQ(view.events, (QStringList{QStringLiteral("begin 3"), QStringLiteral("Copying: C:\\a.mp3"),
-                                        QStringLiteral("Overall progress: 33% Complete"), QStringLiteral("Copying: C:\\b.mp3"),
-                                        QStringLiteral("Overall progress: 66% Complete"), QStringLiteral("Copying: C:\\c.mp3"),
-                                        texts::overallComplete, QStringLiteral("completed 0 0 of 3")}));
+    EXPECT_EQ(view.events,
+              (QStringList{QStringLiteral("begin 3"), QStringLiteral("Copying: C:\\a.mp3"),
+                           QStringLiteral("Overall progress: 33% Complete"), QStringLiteral("Copying: C:\\b.mp3"),
+                           QStringLiteral("Overall progress: 66% Complete"), QStringLiteral("Copying: C:\\c.mp3"),
+                           texts::overallComplete, QStringLiteral("completed 0 0 of 3")}));
     EXPECT_GE(ticks, 3 * 5) << "the window's events ran between the copier's steps";
     EXPECT_TRUE(view.percents.contains(100));
     for (const char* name : {"a.mp3", "b.mp3", "c.mp3"})
@@ -129,8 +130,9 @@ TEST_F(RunFixture, ALateFailureIsToldOfTheCopyItCameFromWhenAFileIsListedTwice)
     run.start();
     ASSERT_TRUE(waitFor(run));
     EXPECT_EQ(view.events.last(), QStringLiteral("completed 28 2 of 3"));
-    EXPECT_EQ(view.report, QStringLiteral("Copy Error - 2 files could not be copied:\nC:\\b.mp3: The drive could not be read.\n"
-                                          "C:\\a.mp3: The drive is full."));
+    EXPECT_EQ(view.report,
+              QStringLiteral("Copy Error - 2 files could not be copied:\nC:\\b.mp3: The drive could not be read.\n"
+                             "C:\\a.mp3: The drive is full."));
 }
 
 TEST_F(RunFixture, AWindowGoneMidFileIsNeverToldAgainAndTheFileIsFinished)
@@ -240,7 +242,8 @@ TEST_F(RunFixture, AFileWhoseDriveChangedSinceItWasHandedOverIsHandedOverAgainAt
     ASSERT_TRUE(waitFor(run));
     EXPECT_EQ(view.events.last(), QStringLiteral("completed 0 0 of 3"));
     EXPECT_EQ(QDir(stick.path()).entryList(QDir::Files), QStringList{QStringLiteral("a.mp3")});
-    EXPECT_EQ(QDir(other.path()).entryList(QDir::Files), (QStringList{QStringLiteral("b.mp3"), QStringLiteral("c.mp3")}));
+    EXPECT_EQ(QDir(other.path()).entryList(QDir::Files),
+              (QStringList{QStringLiteral("b.mp3"), QStringLiteral("c.mp3")}));
     ASSERT_EQ(copier.calls.size(), 3) << "nothing given up had started";
     EXPECT_EQ(copier.calls[1].dest, other.filePath(QStringLiteral("b.mp3")));
 

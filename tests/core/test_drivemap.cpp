@@ -104,12 +104,12 @@ TEST_F(Desktop, EachKindGetsItsTypeAndLetter)
     m.update(parseMountInfo(lines.join('\n').toUtf8()));
     const QMap<QChar, QPair<QString, Volumes::DriveType>> expected = {
         {'C', {"/", Volumes::Fixed}},
-        {'D', {"/media/alice/STICK", Volumes::Removable}},      // sysfs removable
-        {'E', {"/media/alice/SD", Volumes::Removable}},         // mmc bus
-        {'F', {"/media/alice/PLAYER", Volumes::Removable}},     // image under /media
-        {'G', {"/media/alice/USBDISK", Volumes::Removable}},    // usb bus, removable 0
+        {'D', {"/media/alice/STICK", Volumes::Removable}},  // sysfs removable
+        {'E', {"/media/alice/SD", Volumes::Removable}},  // mmc bus
+        {'F', {"/media/alice/PLAYER", Volumes::Removable}},  // image under /media
+        {'G', {"/media/alice/USBDISK", Volumes::Removable}},  // usb bus, removable 0
         {'W', {"/media/alice/CDROM", Volumes::CdRom}},
-        {'V', {"/var/lib/machines/vm", Volumes::Fixed}},        // an image elsewhere
+        {'V', {"/var/lib/machines/vm", Volumes::Fixed}},  // an image elsewhere
         {'X', {"/tmp", Volumes::RamDisk}},
         {'Y', {"/mnt/nfs", Volumes::Remote}},
         {'Z', {"/home", Volumes::Fixed}},
@@ -187,8 +187,8 @@ TEST_F(Desktop, WhatNeverGetsALetterOrIsNeverRemovable)
     tree.loop(4, QStringLiteral("/home/alice/app.snap"));
     tree.loop(5, QStringLiteral("/srv/disk.img"));
     extra << mountLine(70, "7:4", "/media/alice/APP", "erofs", "/dev/loop4", "ro")
-          << mountLine(71, "7:5", "/srv/data", "vfat", "/dev/loop5")                 // image, not shown to the user
-          << mountLine(72, "254:0", "/etc/hosts", "ext4", "/dev/vda", "rw", "/etc/h") // bind of the root device
+          << mountLine(71, "7:5", "/srv/data", "vfat", "/dev/loop5")  // image, not shown to the user
+          << mountLine(72, "254:0", "/etc/hosts", "ext4", "/dev/vda", "rw", "/etc/h")  // bind of the root device
           << mountLine(73, "0:70", "/media/alice/share", "cifs", "//nas/music");
     DriveMap m = map();
     m.update(parseMountInfo(extra.join('\n').toUtf8()));
@@ -198,11 +198,11 @@ TEST_F(Desktop, WhatNeverGetsALetterOrIsNeverRemovable)
         if (d.type == Volumes::Removable)
             removable.insert(d.mount.mountPoint);
     }
-    for (const char* none : {"/proc", "/sys", "/dev/shm", "/run", "/snap/core/123", "/media/alice/APP",
-                             "/etc/hosts", "/home/alice/.cache/doc"})
+    for (const char* none : {"/proc", "/sys", "/dev/shm", "/run", "/snap/core/123", "/media/alice/APP", "/etc/hosts",
+                             "/home/alice/.cache/doc"})
         EXPECT_FALSE(all.contains(QString::fromLatin1(none))) << none;
-    EXPECT_EQ(removable, (QSet<QString>{"/media/alice/STICK", "/media/alice/SD", "/media/alice/PLAYER",
-                                        "/media/alice/USBDISK"}));
+    EXPECT_EQ(removable,
+              (QSet<QString>{"/media/alice/STICK", "/media/alice/SD", "/media/alice/PLAYER", "/media/alice/USBDISK"}));
     EXPECT_TRUE(all.contains(QStringLiteral("/srv/data")));
     EXPECT_EQ(m.byLetter('C')->mount.mountPoint, QStringLiteral("/"));
     const MappedDrive* share = nullptr;
@@ -354,4 +354,4 @@ TEST_F(Desktop, SpaceComesFromTheMountPoint)
     EXPECT_LE(s.totalFree, s.total);
 }
 
-} // namespace
+}  // namespace

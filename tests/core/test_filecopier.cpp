@@ -117,7 +117,8 @@ TEST_F(FileCopierTest, SourceThatIsTheDestinationIsLeftWhole)
     writeWhole(file, data);
     ASSERT_TRUE(QFile::link(dst(), dir.filePath(QStringLiteral("alias"))));
     ASSERT_EQ(::link(QFile::encodeName(file).constData(),
-                     QFile::encodeName(dir.filePath(QStringLiteral("hard.mp3"))).constData()), 0);
+                     QFile::encodeName(dir.filePath(QStringLiteral("hard.mp3"))).constData()),
+              0);
 
     const QString sameFile[] = {file, dir.filePath(QStringLiteral("alias/song.mp3")),
                                 dst() + QStringLiteral("/../out/song.mp3"), dir.filePath(QStringLiteral("hard.mp3"))};
@@ -176,8 +177,10 @@ TEST_F(FileCopierTest, WithinBoundsNoLinkIsFollowedOffTheDrive)
     ASSERT_TRUE(QFile::link(outside, stick + QStringLiteral("/Out")));
     ASSERT_TRUE(QFile::link(outside + QStringLiteral("/secret.txt"), stick + QStringLiteral("/Music/link.mp3")));
     writeWhole(src(), "data");
-    const QString folderOff = QStringLiteral("The destination folder lies outside the drive (through a link or another drive).");
-    const QString sourceOff = QStringLiteral("The source file lies outside its drive (through a link or another drive).");
+    const QString folderOff =
+        QStringLiteral("The destination folder lies outside the drive (through a link or another drive).");
+    const QString sourceOff =
+        QStringLiteral("The source file lies outside its drive (through a link or another drive).");
 
     struct Case {
         const char* what;
@@ -189,14 +192,25 @@ TEST_F(FileCopierTest, WithinBoundsNoLinkIsFollowedOffTheDrive)
         {"destination folder is a link", src(), stick + QStringLiteral("/Out/a.mp3"), {{}, stick}, ELOOP, folderOff},
         {"destination below a linked folder", src(), stick + QStringLiteral("/Out/sub/a.mp3"), {{}, stick}, ELOOP, folderOff},
         {"destination outside the root", src(), outside + QStringLiteral("/a.mp3"), {{}, stick}, EXDEV, folderOff},
-        {"destination with .. in it", src(), stick + QStringLiteral("/Music/../../outside/a.mp3"), {{}, stick}, EXDEV,
-         folderOff},
-        {"source is a link", stick + QStringLiteral("/Music/link.mp3"), dst() + QStringLiteral("/a.mp3"), {stick, {}},
-         ELOOP, sourceOff},
-        {"source through a linked folder", stick + QStringLiteral("/Out/secret.txt"), dst() + QStringLiteral("/a.mp3"),
-         {stick, {}}, ELOOP, sourceOff},
-        {"within the drive both ways", stick + QStringLiteral("/Music/song.mp3"), stick + QStringLiteral("/Music/copy.mp3"),
-         {stick, stick}, 0, {}},
+        {"destination with .. in it", src(), stick + QStringLiteral("/Music/../../outside/a.mp3"), {{}, stick}, EXDEV, folderOff},
+        {"source is a link",
+         stick + QStringLiteral("/Music/link.mp3"),
+         dst() + QStringLiteral("/a.mp3"),
+         {stick, {}},
+         ELOOP,
+         sourceOff},
+        {"source through a linked folder",
+         stick + QStringLiteral("/Out/secret.txt"),
+         dst() + QStringLiteral("/a.mp3"),
+         {stick, {}},
+         ELOOP,
+         sourceOff},
+        {"within the drive both ways",
+         stick + QStringLiteral("/Music/song.mp3"),
+         stick + QStringLiteral("/Music/copy.mp3"),
+         {stick, stick},
+         0,
+         {}},
         {"without bounds a linked folder is the person's own", src(), stick + QStringLiteral("/Out/mine.mp3"), {}, 0, {}},
     };
     for (const Case& c : cases) {
@@ -241,11 +255,13 @@ TEST_F(FileCopierTest, FailuresAreReportedInPlainWordsAndLeaveNothingBehind)
         int error;
         const char* reason;
     } cases[] = {
-        {"source missing", src(QStringLiteral("nothing")), dst() + QStringLiteral("/x"), ENOENT, "The source file is gone."},
+        {"source missing", src(QStringLiteral("nothing")), dst() + QStringLiteral("/x"), ENOENT,
+         "The source file is gone."},
         {"source is a folder", dst(), dir.filePath(QStringLiteral("x")), EISDIR, "The source is a folder, not a file."},
         {"destination folder missing", src(), dir.filePath(QStringLiteral("nowhere/x")), ENOENT,
          "The destination folder does not exist."},
-        {"a folder holds the name", src(), dst() + QStringLiteral("/taken"), EISDIR, "A folder of that name is in the way."},
+        {"a folder holds the name", src(), dst() + QStringLiteral("/taken"), EISDIR,
+         "A folder of that name is in the way."},
         {"source is a pipe", pipe, dst() + QStringLiteral("/x"), EINVAL, "The source is not a regular file."},
     };
     for (const Case& c : cases) {
@@ -341,7 +357,8 @@ TEST_F(FileCopierTest, ACopyTakesItsNameOnlyWhenCommitted)
 
     copier.holdCommits(true);
     for (const auto& [from, to] : {std::pair{"one", "a.bin"}, {"empty", "b.bin"}, {"one", "c.bin"}, {"two", "c.bin"}}) {
-        const FileCopier::Result r = copier.copyFile(src(QLatin1String(from)), dst() + QLatin1Char('/') + QLatin1String(to), {});
+        const FileCopier::Result r =
+            copier.copyFile(src(QLatin1String(from)), dst() + QLatin1Char('/') + QLatin1String(to), {});
         ASSERT_TRUE(r.ok) << from << ": " << r.reason.toStdString();
     }
     EXPECT_EQ(readWhole(dst() + QStringLiteral("/a.bin")), QByteArray("old"));
@@ -468,7 +485,8 @@ TEST_F(FileCopierTest, EveryAnswerCarriesTheTicketOfItsCopy)
 TEST_F(FileCopierTest, AFolderAtTheNameIsRefusedFromAnotherFileSystemToo)
 {
     QTemporaryDir other(QStringLiteral("/dev/shm/kv-filecopier-XXXXXX"));
-    struct stat there {}, here {};
+    struct stat there {
+    }, here{};
     if (!other.isValid() || ::stat(QFile::encodeName(other.path()).constData(), &there) != 0
         || ::stat(QFile::encodeName(dst()).constData(), &here) != 0 || there.st_dev == here.st_dev)
         GTEST_SKIP() << "no second file system at hand";
@@ -493,7 +511,8 @@ TEST_F(FileCopierTest, AFolderAtTheNameIsRefusedFromAnotherFileSystemToo)
     EXPECT_EQ(late[0].destNative, dst() + QStringLiteral("/later"));
     EXPECT_EQ(late[0].result.error, EISDIR);
     EXPECT_EQ(late[0].result.reason.toStdString(), inTheWay);
-    EXPECT_EQ(entries(dst()), (QStringList{QStringLiteral("before"), QStringLiteral("fine.mp3"), QStringLiteral("later")}));
+    EXPECT_EQ(entries(dst()),
+              (QStringList{QStringLiteral("before"), QStringLiteral("fine.mp3"), QStringLiteral("later")}));
     EXPECT_TRUE(QFileInfo(dst() + QStringLiteral("/later")).isDir());
     EXPECT_EQ(entries(dst() + QStringLiteral("/later")), QStringList());
     EXPECT_TRUE(readWhole(dst() + QStringLiteral("/fine.mp3")) == readWhole(source));
@@ -535,12 +554,17 @@ struct LeftoverFolder {
         ours = {QStringLiteral(".a.mp3.korvane-Xy12Ab"), QStringLiteral(".b.korvane-000000"),
                 QStringLiteral(".") + longStem + QStringLiteral(".korvane-zZ09aQ"),
                 QStringLiteral(".d\u00e9j\u00e0 vu.ogg.korvane-AbCdEf")};
-        theirs = {QStringLiteral(".a.mp3.korvane-Xy12A"),  QStringLiteral(".a.mp3.korvane-Xy12Abc"),
-                  QStringLiteral(".a.mp3.korvane-Xy_2Ab"), QStringLiteral(".a.mp3.korvane-Xy12A\u00e9"),
-                  QStringLiteral("a.mp3.korvane-Xy12Ab"),  QStringLiteral(".a.mp3.Korvane-Xy12Ab"),
-                  QStringLiteral("..korvane-Xy12Ab"),      QStringLiteral(".a.mp3.korvane-Xy12Ab.bak"),
+        theirs = {QStringLiteral(".a.mp3.korvane-Xy12A"),
+                  QStringLiteral(".a.mp3.korvane-Xy12Abc"),
+                  QStringLiteral(".a.mp3.korvane-Xy_2Ab"),
+                  QStringLiteral(".a.mp3.korvane-Xy12A\u00e9"),
+                  QStringLiteral("a.mp3.korvane-Xy12Ab"),
+                  QStringLiteral(".a.mp3.Korvane-Xy12Ab"),
+                  QStringLiteral("..korvane-Xy12Ab"),
+                  QStringLiteral(".a.mp3.korvane-Xy12Ab.bak"),
                   QStringLiteral(".") + longStem + QStringLiteral("s.korvane-zZ09aQ"),
-                  QStringLiteral("song.mp3"),              QStringLiteral(".hidden")};
+                  QStringLiteral("song.mp3"),
+                  QStringLiteral(".hidden")};
         for (const QString& n : ours + theirs)
             writeWhole(folder + QLatin1Char('/') + n, "bytes");
         // Ours by name, but a folder and a link: never a leftover file.
@@ -692,16 +716,17 @@ TEST_F(FileCopierTest, CopiesHandedOverTogetherAreAnsweredInOrderAndCancelledTog
         bool reported = false;
         for (const QString& name : names) {
             const QString source = name == names.first() ? src(QStringLiteral("big")) : src(QStringLiteral("small"));
-            copier.copy(source, dst() + QLatin1Char('/') + name, {}, &context,
-                        [&](FileCopier::Ticket, uint64_t, uint64_t) {
-                            if (cancelled && !reported)
-                                copier.cancel();
-                            reported = true;
-                        },
-                        [&, name](FileCopier::Ticket, const FileCopier::Result& r) {
-                            answered << name;
-                            errors << r.error;
-                        });
+            copier.copy(
+                source, dst() + QLatin1Char('/') + name, {}, &context,
+                [&](FileCopier::Ticket, uint64_t, uint64_t) {
+                    if (cancelled && !reported)
+                        copier.cancel();
+                    reported = true;
+                },
+                [&, name](FileCopier::Ticket, const FileCopier::Result& r) {
+                    answered << name;
+                    errors << r.error;
+                });
         }
         QElapsedTimer waited;
         waited.start();
@@ -730,9 +755,10 @@ TEST_F(FileCopierTest, FullDriveHalfWayKeepsTheOldFile)
         GTEST_SKIP() << "mounting a small tmpfs needs root";
     const QString mnt = dir.filePath(QStringLiteral("small"));
     ASSERT_TRUE(QDir().mkpath(mnt));
-    ASSERT_EQ(QProcess::execute(QStringLiteral("mount"), {QStringLiteral("-t"), QStringLiteral("tmpfs"),
-                                                          QStringLiteral("-o"), QStringLiteral("size=2m"),
-                                                          QStringLiteral("korvane-test"), mnt}), 0);
+    ASSERT_EQ(
+        QProcess::execute(QStringLiteral("mount"), {QStringLiteral("-t"), QStringLiteral("tmpfs"), QStringLiteral("-o"),
+                                                    QStringLiteral("size=2m"), QStringLiteral("korvane-test"), mnt}),
+        0);
     struct Unmount {
         QString at;
         ~Unmount() { QProcess::execute(QStringLiteral("umount"), {at}); }

@@ -15,13 +15,28 @@ struct FlagCase {
 TEST(RunFlag, FirstFieldIsA16BitInteger)
 {
     const FlagCase cases[] = {
-        {"0", true, 0},        {"0\r\n", true, 0},      {"1\r\n", true, 1},   {"2\n", true, 2},
-        {"-1\r\n", true, -1},  {"  7  \r\n", true, 7},  {"+3", true, 3},      {"32767", true, 32767},
-        {"-32768", true, -32768}, {"5,extra\r\n", true, 5}, {"1\r\n0\r\n", true, 1},
+        {"0", true, 0},
+        {"0\r\n", true, 0},
+        {"1\r\n", true, 1},
+        {"2\n", true, 2},
+        {"-1\r\n", true, -1},
+        {"  7  \r\n", true, 7},
+        {"+3", true, 3},
+        {"32767", true, 32767},
+        {"-32768", true, -32768},
+        {"5,extra\r\n", true, 5},
+        {"1\r\n0\r\n", true, 1},
         // The failure path: anything an integer read would refuse.
-        {"", false, 0},        {"\r\n1\r\n", false, 0}, {"abc", false, 0},   {"1x", false, 0},
-        {"1.5", false, 0},     {"70000", false, 0},     {"-32769", false, 0}, {"-", false, 0},
-        {"0x10", false, 0},    {"1 2", false, 0},
+        {"", false, 0},
+        {"\r\n1\r\n", false, 0},
+        {"abc", false, 0},
+        {"1x", false, 0},
+        {"1.5", false, 0},
+        {"70000", false, 0},
+        {"-32769", false, 0},
+        {"-", false, 0},
+        {"0x10", false, 0},
+        {"1 2", false, 0},
     };
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("Config.ini"));

@@ -24,7 +24,7 @@ TEST(FsRules, LabelsEachFileSystemTakes)
         {"exfat", QStringLiteral("a.b,c;d"), true},
         {"ext4", QStringLiteral("sixteen-bytes-ok"), true},
         {"ext4", QStringLiteral("seventeen-bytes-x"), false},
-        {"ext4", QStringLiteral("ääääääää"), true},    // 16 bytes of UTF-8
+        {"ext4", QStringLiteral("ääääääää"), true},  // 16 bytes of UTF-8
         {"ext4", QStringLiteral("äääääääää"), false},  // 18 bytes, though 9 characters
         {"ntfs", QString(32, QLatin1Char('n')), true},
         {"ntfs", QString(33, QLatin1Char('n')), false},
@@ -105,4 +105,4 @@ TEST(FsRules, StorableNames)
     EXPECT_EQ(fsRules(QStringLiteral("ntfs"))->largestFile, 0u);
 }
 
-} // namespace
+}  // namespace

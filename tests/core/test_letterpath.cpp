@@ -8,9 +8,9 @@ TEST(LetterPath, ReadsEveryFormOfADriveAndItsNames)
 {
     struct Case {
         const char* given;
-        const char* text;      // "" when it is no letter path
+        const char* text;  // "" when it is no letter path
         const char* root;
-        const char* names;     // joined with '|'
+        const char* names;  // joined with '|'
     } cases[] = {
         {"F:\\Music\\a.mp3", "F:\\Music\\a.mp3", "F:\\", "Music|a.mp3"},
         {"f:/Music/a.mp3", "F:\\Music\\a.mp3", "F:\\", "Music|a.mp3"},
@@ -59,8 +59,8 @@ TEST(LetterPath, JoinsANameWithOneBackslashAndKeepsTheFolderAsGiven)
     } cases[] = {
         {"F:\\", "a.mp3", "F:\\a.mp3"},
         {"F:\\Music", "a.mp3", "F:\\Music\\a.mp3"},
-        {"C:\\Music\\", "a.mp3", "C:\\Music\\a.mp3"},   // a remembered destination ends in '\'
-        {"F:/Music", "a.mp3", "F:/Music\\a.mp3"},       // the text rule looks at the last character only
+        {"C:\\Music\\", "a.mp3", "C:\\Music\\a.mp3"},  // a remembered destination ends in '\'
+        {"F:/Music", "a.mp3", "F:/Music\\a.mp3"},  // the text rule looks at the last character only
         {"F:", "a.mp3", "F:\\a.mp3"},
     };
     for (const Case& c : cases)

@@ -6,9 +6,7 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
-namespace {
-
-}  // namespace
+namespace {}  // namespace
 
 TEST(PathIni, WritesOneLineWithCrLfAndReadsItBackWhole)
 {
@@ -18,8 +16,8 @@ TEST(PathIni, WritesOneLineWithCrLfAndReadsItBackWhole)
     EXPECT_EQ(PathIni::read(program.path()), QString()) << "no file yet";
 
     // A comma inside the folder name must not cut the path short.
-    const QString paths[] = {QStringLiteral("C:\\Music\\"), QStringLiteral("C:\\"),
-                             QStringLiteral("C:\\Music, Live\\"), QStringLiteral("Z:\\Mü sic\\ä,b\\")};
+    const QString paths[] = {QStringLiteral("C:\\Music\\"), QStringLiteral("C:\\"), QStringLiteral("C:\\Music, Live\\"),
+                             QStringLiteral("Z:\\Mü sic\\ä,b\\")};
     for (const QString& p : paths) {
         ASSERT_TRUE(PathIni::write(program.path(), p)) << p.toStdString();
         EXPECT_EQ(readWhole(ini), p.toUtf8() + "\r\n");
@@ -31,13 +29,18 @@ TEST(PathIni, ReadsOnlyTheFirstLineWhateverItsEnding)
 {
     QTemporaryDir program;
     const QString ini = program.path() + QStringLiteral("/Data/Path.ini");
-    const struct { QByteArray file; QString expected; } cases[] = {
+    const struct {
+        QByteArray file;
+        QString expected;
+    } cases[] = {
         {"C:\\A\\\r\nC:\\B\\\r\n", QStringLiteral("C:\\A\\")},
         {"C:\\A\\\nC:\\B\\\n", QStringLiteral("C:\\A\\")},
         {"C:\\A, B\\", QStringLiteral("C:\\A, B\\")},
         {"", QString()},
         {"\r\nC:\\B\\\r\n", QString()},
-        {"\xEF\xBB\xBF" "C:\\A\\\r\n", QStringLiteral("C:\\A\\")},
+        {"\xEF\xBB\xBF"
+         "C:\\A\\\r\n",
+         QStringLiteral("C:\\A\\")},
     };
     for (const auto& c : cases) {
         writeWhole(ini, c.file);
@@ -77,8 +80,8 @@ TEST(PathIni, AFolderNameBeginningWithAByteOrderMarkComesBackWhole)
     // The mark an editor may put first is dropped on reading; one that is part of the
     // name must survive that.
     QTemporaryDir program;
-    for (const QString& p : {QString(QChar(0xFEFF)) + QStringLiteral("\\srv\\x\\"),
-                             QString(2, QChar(0xFEFF)) + QStringLiteral("C:\\")}) {
+    for (const QString& p :
+         {QString(QChar(0xFEFF)) + QStringLiteral("\\srv\\x\\"), QString(2, QChar(0xFEFF)) + QStringLiteral("C:\\")}) {
         ASSERT_TRUE(PathIni::write(program.path(), p));
         EXPECT_EQ(PathIni::read(program.path()), p);
     }
@@ -92,4 +95,3 @@ TEST(PathIni, ReportsAFileThatCannotBeWritten)
     EXPECT_FALSE(PathIni::write(program.path(), QStringLiteral("C:\\New\\")));
     EXPECT_EQ(PathIni::read(program.path()), QString());
 }
-

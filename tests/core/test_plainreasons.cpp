@@ -55,4 +55,4 @@ TEST(PlainReasons, ARefusalOfTheSystemsPolicySaysSo)
     }
 }
 
-} // namespace
+}  // namespace

@@ -41,7 +41,10 @@ TEST(UpdateCheckNames, AddressFileNameAndOwnVersion)
     EXPECT_TRUE(address.endsWith(QStringLiteral("/Update.ini")));
     EXPECT_TRUE(makerWebAddress().startsWith(QStringLiteral("http://www.halvexa.com")));
 
-    const struct { const char* in; const char* out; } rows[] = {
+    const struct {
+        const char* in;
+        const char* out;
+    } rows[] = {
         {"http://www.halvexa.com/files/Update.ini", "Update.ini"},
         {"Update.ini", "Update.ini"},
         {"http://host/", ""},

@@ -35,7 +35,10 @@ protected:
         cfg.changeTooltip = tooltip;
         cfg.chosenDrive = [this] { return chosen; };
         cfg.hideLaterPages = [this] { ++hides; };
-        cfg.next = [this](const QString& r) { nexts << r; chosen = r; };
+        cfg.next = [this](const QString& r) {
+            nexts << r;
+            chosen = r;
+        };
         cfg.exit = [this] { ++exits; };
         page = new GetDrivePage(ctx, cfg, &window);
         window.resize(641, 353);
@@ -53,7 +56,11 @@ protected:
         return f;
     }
 
-    template <class T> T* child(const char* name) { return childOf<T>(&window, name); }
+    template <class T>
+    T* child(const char* name)
+    {
+        return childOf<T>(&window, name);
+    }
     QString text(const char* label) { return child<QLabel>(label)->text(); }
     QComboBox* im() { return child<QComboBox>("IM"); }
     QLineEdit* nameBox() { return child<QLineEdit>("Text1"); }
@@ -92,7 +99,12 @@ TEST_F(GetDrivePageTest, LoadStateShowsTheDesignedControls)
     EXPECT_EQ(im()->placeholderText(), QStringLiteral("Select Drive"));
     EXPECT_TRUE(frame0Shown());
 
-    struct B { const char* name; const char* text; const char* tip; bool enabled; };
+    struct B {
+        const char* name;
+        const char* text;
+        const char* tip;
+        bool enabled;
+    };
     const B buttons[] = {
         {"Command1", "Refresh", "Update all drives", true},
         {"Command6", "Change", "Click to change drive name", false},
@@ -164,7 +176,10 @@ TEST_F(GetDrivePageTest, NoDriveShowsThePlugInPanelAndNextRefuses)
 
 TEST_F(GetDrivePageTest, UnwritableDriveIsNotReadyAndNextSaysSo)
 {
-    struct Case { const char* what; QString folder; };
+    struct Case {
+        const char* what;
+        QString folder;
+    };
     const Case cases[] = {
         {"root folder missing", folders.missing(QStringLiteral("E"))},
         {"root is a regular file", folders.regularFile(QStringLiteral("Efile"))},
@@ -237,8 +252,13 @@ TEST_F(GetDrivePageTest, SelectingADriveClearsWhatACutRunLeftThereAndNothingElse
     LinuxFileCopier copier;
     fp.platform.fileCopier = &copier;
     const QStringList leftovers{".a.mp3.korvane-Xy12Ab", "Music/.b.mp3.korvane-Qq12Zz"};
-    QStringList kept{"Music", "Music/b.mp3", "Music/.b.mp3.korvane-Q_12Zz", "a.mp3", ".a.mp3.korvane-Xy12A",
-                     ".a.mp3.korvane-Xy12Ab7", "a.mp3.korvane-Xy12Ab"};
+    QStringList kept{"Music",
+                     "Music/b.mp3",
+                     "Music/.b.mp3.korvane-Q_12Zz",
+                     "a.mp3",
+                     ".a.mp3.korvane-Xy12A",
+                     ".a.mp3.korvane-Xy12Ab7",
+                     "a.mp3.korvane-Xy12Ab"};
     kept.sort();
     QStringList everything = kept + leftovers;
     everything.sort();
@@ -507,7 +527,7 @@ TEST_F(GetDrivePageTest, TheStatusLineShowsThePagesStateAndNextDecidesFromTheSta
         Status status;
         QString shown;
         QString misdrawn;  // another state's caption put on the line by hand
-        QString refusal;   // what Next says; empty: it goes on
+        QString refusal;  // what Next says; empty: it goes on
     };
     const QString readyOnE = texts::statusReadyOn(QStringLiteral("E:\\"));
     const Case cases[] = {
@@ -520,7 +540,8 @@ TEST_F(GetDrivePageTest, TheStatusLineShowsThePagesStateAndNextDecidesFromTheSta
         SCOPED_TRACE(c.what);
         fp.volumes.remove('E');
         if (c.type != Volumes::Unknown)
-            fp.volumes.add('E', c.type, c.writable ? folders.make(QStringLiteral("E")) : folders.missing(QStringLiteral("E")),
+            fp.volumes.add('E', c.type,
+                           c.writable ? folders.make(QStringLiteral("E")) : folders.missing(QStringLiteral("E")),
                            QStringLiteral("STICK"));
         nexts.clear();
         delete page;

@@ -25,9 +25,9 @@ TEST(CountDrives, CountsLettersAToZOnly)
     } rows[] = {
         {0, 0},
         {(1u << 0) | (1u << 2) | (1u << 5), 3},  // A, C, F
-        {(1u << 25), 1},                         // Z
-        {0xfc000000u, 0},                        // bits 26..31 are not drives
-        {0xfe000000u, 1},                        // Z among them
+        {(1u << 25), 1},  // Z
+        {0xfc000000u, 0},  // bits 26..31 are not drives
+        {0xfe000000u, 1},  // Z among them
         {0xffffffffu, 26},
     };
     for (const Row& r : rows) {
@@ -72,7 +72,7 @@ TEST_F(DriveFigures, SizeInMegabytesAndLabel)
     } rows[] = {
         {2000000000, "1907", "1907 MB (2 GB) "},
         {300 * 1024, "0", "0 MB (0 GB) "},  // no unit thresholds here
-        {524288, "1", "1 MB (0 GB) "},      // half away
+        {524288, "1", "1 MB (0 GB) "},  // half away
         {1610612736, "1536", "1536 MB (2 GB) "},
     };
     for (const Row& r : rows) {
@@ -164,8 +164,8 @@ TEST_F(DriveFigures, RefusedNameShowsNameNotSet)
     EXPECT_EQ(volumes.drive(QLatin1Char('F'))->label, QStringLiteral("NEW"));
 
     volumes.drive(QLatin1Char('F'))->refuseLabelWhy = QStringLiteral("too long");
-    dialogs.expectMessage(texts::nameNotSet, QStringLiteral("Error!"), Dialogs::Icon::Critical,
-                          Dialogs::Buttons::Ok, Dialogs::Answer::Ok);
+    dialogs.expectMessage(texts::nameNotSet, QStringLiteral("Error!"), Dialogs::Icon::Critical, Dialogs::Buttons::Ok,
+                          Dialogs::Answer::Ok);
     m.SetDriveName(F, QStringLiteral("A NAME FAR TOO LONG"));
     dialogs.verifyAllUsed();
     EXPECT_EQ(volumes.drive(QLatin1Char('F'))->label, QStringLiteral("NEW"));
@@ -173,4 +173,4 @@ TEST_F(DriveFigures, RefusedNameShowsNameNotSet)
     EXPECT_EQ(volumes.setLabelCalls.last().first, F);
 }
 
-} // namespace
+}  // namespace

@@ -34,7 +34,8 @@ TEST_F(WizardTest, NewFolderRefusesBadNamesAndMakesGoodOnesInTheOpenFolder)
     QDir(stick).mkdir(QStringLiteral("Music"));
     toFrame2();
     const QString error = QStringLiteral("New Folder - Error!");
-    const QString badChars = QStringLiteral("A folder name cannot contain any of these characters: \\ / : * ? \" < > |");
+    const QString badChars =
+        QStringLiteral("A folder name cannot contain any of these characters: \\ / : * ? \" < > |");
 
     // Empty answer (also Cancel): nothing happens, no box.
     fp.dialogs.expectInput(texts::newFolderPrompt, texts::newFolderTitle, QString());
@@ -47,13 +48,15 @@ TEST_F(WizardTest, NewFolderRefusesBadNamesAndMakesGoodOnesInTheOpenFolder)
     const QList<Bad> bad = {
         {QStringLiteral("../escape"), QStringLiteral("The name \"../escape\" cannot be used! ") + badChars},
         {QStringLiteral("..\\escape"), QStringLiteral("The name \"..\\escape\" cannot be used! ") + badChars},
-        {QStringLiteral(".."), QStringLiteral("The name \"..\" cannot be used! A folder name cannot be made of dots only.")},
+        {QStringLiteral(".."),
+         QStringLiteral("The name \"..\" cannot be used! A folder name cannot be made of dots only.")},
         {QStringLiteral("a/b"), QStringLiteral("The name \"a/b\" cannot be used! ") + badChars},
         {QStringLiteral("what?"), QStringLiteral("The name \"what?\" cannot be used! ") + badChars},
         {QStringLiteral("trailing."),
          QStringLiteral("The name \"trailing.\" cannot be used! A folder name cannot end with a space or a dot.")},
         // The list never shows hidden folders: one made would be lost to the person.
-        {QStringLiteral(".hidden"), QStringLiteral("The name \".hidden\" cannot be used! A folder name cannot start with a dot.")},
+        {QStringLiteral(".hidden"),
+         QStringLiteral("The name \".hidden\" cannot be used! A folder name cannot start with a dot.")},
     };
     for (const Bad& b : bad) {
         fp.dialogs.expectInput(texts::newFolderPrompt, texts::newFolderTitle, b.name);
@@ -82,8 +85,7 @@ TEST_F(WizardTest, NewFolderThatCannotBeMadeIsReported)
     toFrame2();
     // The open folder vanishes behind the list's back.
     QDir(stick).removeRecursively();
-    fp.dialogs.expectInput(texts::newFolderPrompt, texts::newFolderTitle,
-                           QStringLiteral("Music"));
+    fp.dialogs.expectInput(texts::newFolderPrompt, texts::newFolderTitle, QStringLiteral("Music"));
     fp.dialogs.expectMessage(QStringLiteral("The folder \"Music\" could not be made in F:\\! The drive may be "
                                             "write-protected, full or removed."),
                              QStringLiteral("New Folder - Error!"), Icon::Critical, Buttons::Ok, Answer::Ok);
@@ -102,8 +104,7 @@ TEST_F(WizardTest, NextProbesWithoutTouchingTheUsersTestDatAndFillsTheUsageBar)
     auto* p1 = child<QProgressBar>("p1");
     EXPECT_EQ(p1->maximum(), 2000);
     EXPECT_EQ(p1->value(), 500);
-    EXPECT_EQ(text("Label19"),
-              QStringLiteral("Drive F:\\ has 500 MB (0 GB)  of 2000 MB (2 GB)  Max used"));
+    EXPECT_EQ(text("Label19"), QStringLiteral("Drive F:\\ has 500 MB (0 GB)  of 2000 MB (2 GB)  Max used"));
 }
 
 TEST_F(WizardTest, FailedProbeStaysAndSaysWhy)

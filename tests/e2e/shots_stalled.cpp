@@ -51,8 +51,8 @@ TEST(StalledShots, TheGetDrivePageBesideAStalledStick)
     shot(QStringLiteral("getdrive-3-other"));
 
     stall.resume();
-    prog.dialogs.expectMessage(texts::exitDownload, texts::exitTitle, Dialogs::Icon::Question,
-                               Dialogs::Buttons::YesNo, Dialogs::Answer::Yes);
+    prog.dialogs.expectMessage(texts::exitDownload, texts::exitTitle, Dialogs::Icon::Question, Dialogs::Buttons::YesNo,
+                               Dialogs::Answer::Yes);
     press(form, "Command4");
     prog.dialogs.verifyAllUsed();
 }

@@ -16,7 +16,6 @@
 
 namespace {
 
-
 QString mb(double bytes)
 {
     return QString::number(qint64(std::round(bytes / 1048576.0)));
@@ -54,7 +53,8 @@ QPointer<Form4> configureStick(RealProgram& prog, LoopImage& img, const QString&
         return {};
     ::sync();
     *root = prog.letterOf(img.mountPoint());
-    QPointer<Form4> form = root->size() == 3 ? prog.openFromMenu<Form4>("TransPicBox3", QStringLiteral("Form4")) : nullptr;
+    QPointer<Form4> form =
+        root->size() == 3 ? prog.openFromMenu<Form4>("TransPicBox3", QStringLiteral("Form4")) : nullptr;
     if (!form || !RealProgram::chooseDrive(form, *root))
         return {};
     press(form, "Command3");
@@ -64,8 +64,8 @@ QPointer<Form4> configureStick(RealProgram& prog, LoopImage& img, const QString&
 // The erase question of a format answered Yes, then the box that tells it is done.
 void expectFormatBoxes(RealProgram& prog, const QString& root)
 {
-    prog.dialogs.expectMessage(QStringLiteral("Every file on drive ") + root +
-                                   QStringLiteral(" will be erased. Format the drive now?"),
+    prog.dialogs.expectMessage(QStringLiteral("Every file on drive ") + root
+                                   + QStringLiteral(" will be erased. Format the drive now?"),
                                QStringLiteral("Format ") + root, Icon::Question, Buttons::YesNo, Answer::Yes);
     prog.dialogs.expectMessage(QStringLiteral("Drive ") + root + QStringLiteral(" has been formatted."),
                                QStringLiteral("Format ") + root, Icon::Information, Buttons::Ok, Answer::Ok);
@@ -201,8 +201,7 @@ TEST(Acceptance, DownloadOntoAStickThenUploadBackWithTheFolderRemembered)
     ASSERT_TRUE(RealProgram::chooseDrive(up, root));
     press(up, "Command3");
     EXPECT_EQ(textOf(up, "Label6"), QStringLiteral("Destination: ") + remembered);
-    prog.dialogs.expectMessage(texts::exitUpload, texts::exitTitle, Icon::Question,
-                               Buttons::YesNo, Answer::Yes);
+    prog.dialogs.expectMessage(texts::exitUpload, texts::exitTitle, Icon::Question, Buttons::YesNo, Answer::Yes);
     up->close();
     flushDeletes();
     EXPECT_TRUE(up.isNull());
@@ -346,8 +345,8 @@ TEST(Acceptance, AStickPluggedInWhileTheDownloadWizardIsOpenIsListedAndTestedWit
     }
     EXPECT_EQ(treeOf(img.mountPoint()), QStringList{}) << "the readiness probe is gone again";
 
-    prog.dialogs.expectMessage(texts::exitDownload, texts::exitTitle,
-                               Dialogs::Icon::Question, Dialogs::Buttons::YesNo, Dialogs::Answer::Yes);
+    prog.dialogs.expectMessage(texts::exitDownload, texts::exitTitle, Dialogs::Icon::Question, Dialogs::Buttons::YesNo,
+                               Dialogs::Answer::Yes);
     press(form, "Command4");
     (void)QTest::qWaitFor([&] { return form.isNull(); }, 3000);
     EXPECT_TRUE(form.isNull());

@@ -111,13 +111,16 @@ TEST(Faults, StickPulledDuringACopy)
     ASSERT_TRUE(img.mount(QStringLiteral("kv-e2e-pull-again")));
     EXPECT_TRUE(readWhole(img.mountPoint() + QStringLiteral("/a.mp3")) == src.data[0]);
     for (const QString& name : treeOf(img.mountPoint()))
-        EXPECT_TRUE(name == QLatin1String("a.mp3") || name.startsWith(QLatin1String(".b.mp3.korvane-"))) << name.toStdString();
+        EXPECT_TRUE(name == QLatin1String("a.mp3") || name.startsWith(QLatin1String(".b.mp3.korvane-")))
+            << name.toStdString();
     // Copying again, with the list kept, leaves exactly the three files.
     QString again;
-    ASSERT_TRUE(QTest::qWaitFor([&] {
-        again = prog.letterOf(img.mountPoint());
-        return again.size() == 3 && RealProgram::chooseDrive(form, again);
-    }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            again = prog.letterOf(img.mountPoint());
+            return again.size() == 3 && RealProgram::chooseDrive(form, again);
+        },
+        5000));
     press(form, "Command3");
     press(form, "Command8");
     press(form, "Command13");
@@ -281,8 +284,7 @@ TEST(Faults, SmallFilesOnLargeClustersAreFoundNotToFitBeforeCopying)
     ASSERT_TRUE(review);
     EXPECT_EQ(review->fitColour(), ReviewPage::kRed);
 
-    prog.dialogs.expectMessage(texts::notEnoughSpace,
-                               texts::copyErrorTitle, Icon::Critical, Buttons::Ok, Answer::Ok);
+    prog.dialogs.expectMessage(texts::notEnoughSpace, texts::copyErrorTitle, Icon::Critical, Buttons::Ok, Answer::Ok);
     press(form, "Command23");
     EXPECT_EQ(pageOf(form.data()), QStringLiteral("Frame4"));
     EXPECT_EQ(prog.copier.calls, 0) << "nothing was copied";
@@ -321,10 +323,11 @@ TEST(Faults, AfterAStickIsPulledTheCopyingPageOffersNothingThatNeedsIt)
                      + (i == 0 ? QStringLiteral(": The drive was removed.")
                                : QStringLiteral(": The destination drive cannot be found."));
     // The box names the first five; its details name all twelve.
-    prog.dialogs.expectDetailedMessage(copyReport(lines.mid(0, 5)).replace(QStringLiteral("5 files"), QStringLiteral("12 files"))
-                                           + QStringLiteral("\n(and 7 more)"),
-                                       QStringLiteral("19"), Icon::Critical, Buttons::Ok,
-                                       copyReport(lines).mid(QStringLiteral("Copy Error - ").size()), Answer::Ok);
+    prog.dialogs.expectDetailedMessage(
+        copyReport(lines.mid(0, 5)).replace(QStringLiteral("5 files"), QStringLiteral("12 files"))
+            + QStringLiteral("\n(and 7 more)"),
+        QStringLiteral("19"), Icon::Critical, Buttons::Ok,
+        copyReport(lines).mid(QStringLiteral("Copy Error - ").size()), Answer::Ok);
     press(form, "Command23");
     ASSERT_TRUE(pulled) << "the stick was pulled during the first file";
     prog.dialogs.verifyAllUsed();
@@ -345,7 +348,8 @@ TEST(Faults, AfterAStickIsPulledTheCopyingPageOffersNothingThatNeedsIt)
     EXPECT_TRUE(QTest::qWaitFor([&] { return !openFolder->isEnabled(); }, 2000)) << "Open folder needs the drive";
     EXPECT_FALSE(eject->isEnabled());
     EXPECT_TRUE(childOf<QPushButton>(form, "Command9")->isEnabled()) << "Finish needs no drive";
-    EXPECT_TRUE(childOf<QPushButton>(form, "Command5")->isEnabled()) << "nor does Recopy, which goes back to the review";
+    EXPECT_TRUE(childOf<QPushButton>(form, "Command5")->isEnabled())
+        << "nor does Recopy, which goes back to the review";
 
     // Plugged in again: at the same letter, the folder and the drive are there to act on.
     ASSERT_TRUE(img.mount(QStringLiteral("kv-e2e-gone-again")));

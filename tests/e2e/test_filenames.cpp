@@ -67,7 +67,8 @@ void copyAwkwardNames(LoopImage::Kind kind, const char* label, bool exfat)
 
     if (exfat) {
         ASSERT_EQ(renamedLines.size(), 10);
-        const QString head = QStringLiteral("10 files were copied under other names, as the drive does not allow their own:");
+        const QString head =
+            QStringLiteral("10 files were copied under other names, as the drive does not allow their own:");
         prog.dialogs.expectDetailedMessage(
             head + QLatin1Char('\n') + renamedLines.mid(0, 5).join('\n') + QStringLiteral("\n(and 5 more)"), QString(),
             Icon::Information, Buttons::Ok, head + QLatin1Char('\n') + renamedLines.join('\n'), Answer::Ok);
@@ -78,7 +79,8 @@ void copyAwkwardNames(LoopImage::Kind kind, const char* label, bool exfat)
 
     expectedOnStick << QStringLiteral("Music");
     expectedOnStick.sort();
-    EXPECT_EQ(treeOf(img.mountPoint()), expectedOnStick) << "every file under its own name or its safe one, nothing else";
+    EXPECT_EQ(treeOf(img.mountPoint()), expectedOnStick)
+        << "every file under its own name or its safe one, nothing else";
     for (int i = 0; i < names.size(); ++i) {
         const QString onStick = img.mountPoint() + QStringLiteral("/Music/") + (exfat ? names[i].onExfat : names[i].name);
         EXPECT_TRUE(readWhole(onStick) == data[i]) << names[i].what;

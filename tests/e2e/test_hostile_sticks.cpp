@@ -24,7 +24,8 @@ bool isLink(const QString& path)
     return ::lstat(QFile::encodeName(path).constData(), &st) == 0 && S_ISLNK(st.st_mode);
 }
 
-const QString kFolderOff = QStringLiteral("The destination folder lies outside the drive (through a link or another drive).");
+const QString kFolderOff =
+    QStringLiteral("The destination folder lies outside the drive (through a link or another drive).");
 const QString kSourceOff = QStringLiteral("The source file lies outside its drive (through a link or another drive).");
 const QString kLeadOffHead =
     QStringLiteral("These files cannot be added because they lead off the drive (a link, or another drive inside it):");
@@ -92,8 +93,7 @@ TEST(HostileSticks, TheDownloadDestinationNeverLeavesTheStick)
     EXPECT_EQ(textOf(form, "Label8"), QStringLiteral("Destination: ") + root + QStringLiteral("Mix<U+202E>3pm"));
 
     // A folder the list would hide cannot be made either: it would never show.
-    prog.dialogs.expectInput(texts::newFolderPrompt, texts::newFolderTitle,
-                             QStringLiteral(".cache"));
+    prog.dialogs.expectInput(texts::newFolderPrompt, texts::newFolderTitle, QStringLiteral(".cache"));
     prog.dialogs.expectMessage(
         QStringLiteral("The name \".cache\" cannot be used! A folder name cannot start with a dot."),
         QStringLiteral("New Folder - Error!"), Icon::Exclamation, Buttons::Ok, Answer::Ok);
@@ -109,8 +109,7 @@ TEST(HostileSticks, TheDownloadDestinationNeverLeavesTheStick)
     const QString offDrive = QStringLiteral("The folder ") + root
                              + QStringLiteral("Music is not on the drive: it leads to another place through a link "
                                               "or another drive. Please choose another folder.");
-    prog.dialogs.expectInput(texts::newFolderPrompt, texts::newFolderTitle,
-                             QStringLiteral("Songs"));
+    prog.dialogs.expectInput(texts::newFolderPrompt, texts::newFolderTitle, QStringLiteral("Songs"));
     prog.dialogs.expectMessage(offDrive, QStringLiteral("New Folder - Error!"), Icon::Critical, Buttons::Ok, Answer::Ok);
     press(form, "Command11");
     prog.dialogs.expectMessage(offDrive, QStringLiteral("Destination Error!"), Icon::Critical, Buttons::Ok, Answer::Ok);
@@ -162,7 +161,8 @@ TEST(HostileSticks, ALinkAtTheDestinationNameIsReplacedByTheCopy)
         sources << pc.filePath(QLatin1String(c.name));
         data << randomBytes(200000);
         ASSERT_TRUE(writeWhole(sources.last(), data.last()));
-        ASSERT_TRUE(symlinkTo(c.toItsOwnSource ? sources.last() : victim, music + QLatin1Char('/') + QLatin1String(c.name)));
+        ASSERT_TRUE(
+            symlinkTo(c.toItsOwnSource ? sources.last() : victim, music + QLatin1Char('/') + QLatin1String(c.name)));
     }
     RealProgram prog;
     const QString root = prog.letterOf(img.mountPoint());
@@ -311,7 +311,7 @@ TEST(HostileSticks, FilesFromDrivesWithoutModesArriveAsPlainFiles)
     struct Case {
         const char* what;
         LoopImage::Kind kind;
-        mode_t onStick;   // set where the file system keeps modes
+        mode_t onStick;  // set where the file system keeps modes
         mode_t arrives;
     } cases[] = {
         {"exFAT says 0755 for everything", LoopImage::Kind::Exfat, 0, 0644},

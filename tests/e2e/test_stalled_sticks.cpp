@@ -14,7 +14,6 @@
 
 namespace {
 
-
 // Ticks of a timer of the window's thread: they come only while that thread's events run.
 class Pulse {
 public:
@@ -114,8 +113,7 @@ TEST(StalledSticks, TheGetDrivePageTakesTheOtherStickAndTellsTheStalledOneNotRea
     EXPECT_EQ(textOf(form, "Label2"), texts::statusDriveNotReady);
 
     stall.resume();
-    prog.dialogs.expectMessage(texts::exitDownload, texts::exitTitle, Icon::Question,
-                               Buttons::YesNo, Answer::Yes);
+    prog.dialogs.expectMessage(texts::exitDownload, texts::exitTitle, Icon::Question, Buttons::YesNo, Answer::Yes);
     press(form, "Command4");
     (void)QTest::qWaitFor([&] { return form.isNull(); }, 3000);
     EXPECT_TRUE(form.isNull());
@@ -156,8 +154,7 @@ TEST(StalledSticks, ConfigureDeviceTellsAStickThatStallsUnreadableAndStaysUsable
     EXPECT_EQ(prog.fakes.cursor.current, Cursor::Default);
 
     // The window answers: Next says the drive is not ready, Refresh lists it again.
-    prog.dialogs.expectMessage(texts::driveNotReady, QStringLiteral("Error"),
-                               Icon::Exclamation, Buttons::Ok, Answer::Ok);
+    prog.dialogs.expectMessage(texts::driveNotReady, QStringLiteral("Error"), Icon::Exclamation, Buttons::Ok, Answer::Ok);
     QElapsedTimer told;
     told.start();
     press(form, "Command3");
@@ -245,8 +242,7 @@ TEST(StalledSticks, TheUploadListAddsNothingFromAStalledStickAndTheWindowRuns)
     press(up, "Command19");
     EXPECT_EQ(rowCount(list), 3);
 
-    prog.dialogs.expectMessage(texts::exitUpload, texts::exitTitle, Icon::Question,
-                               Buttons::YesNo, Answer::Yes);
+    prog.dialogs.expectMessage(texts::exitUpload, texts::exitTitle, Icon::Question, Buttons::YesNo, Answer::Yes);
     press(up, "Command15");
     flushDeletes();
     EXPECT_TRUE(up.isNull());

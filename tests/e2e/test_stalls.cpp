@@ -9,7 +9,6 @@
 
 namespace {
 
-
 // Two files: the second is big enough to be caught mid-copy.
 struct Sources {
     QTemporaryDir pc{QStringLiteral("/var/tmp/korvane-e2e-stall-XXXXXX")};
@@ -17,8 +16,8 @@ struct Sources {
     QList<QByteArray> data;
     Sources()
     {
-        for (const auto& [name, size] : QList<QPair<QString, qsizetype>>{{QStringLiteral("a.mp3"), 1 << 20},
-                                                                         {QStringLiteral("b.mp3"), 40 << 20}}) {
+        for (const auto& [name, size] :
+             QList<QPair<QString, qsizetype>>{{QStringLiteral("a.mp3"), 1 << 20}, {QStringLiteral("b.mp3"), 40 << 20}}) {
             paths << pc.filePath(name);
             data << randomBytes(size);
             writeWhole(paths.last(), data.last());
@@ -68,10 +67,12 @@ void whenStalled(QWidget* form, std::function<void()> then)
 QStringList settledTree(const QString& mountPoint)
 {
     QStringList tree;
-    (void)QTest::qWaitFor([&] {
-        tree = treeOf(mountPoint);
-        return tree == QStringList{QStringLiteral("a.mp3")};
-    }, 15000);
+    (void)QTest::qWaitFor(
+        [&] {
+            tree = treeOf(mountPoint);
+            return tree == QStringList{QStringLiteral("a.mp3")};
+        },
+        15000);
     return tree;
 }
 
@@ -177,9 +178,10 @@ TEST(Stalls, ClosingTheCopierWhileTheStickDoesNotAnswerDoesNotHang)
     auto* copier = new LinuxFileCopier;
     QObject context;
     bool reported = false;
-    copier->copy(src.paths[1], mountPoint + QStringLiteral("/b.mp3"), {}, &context,
-                 [&](FileCopier::Ticket, uint64_t, uint64_t) { reported = true; },
-                 [](FileCopier::Ticket, const FileCopier::Result&) {});
+    copier->copy(
+        src.paths[1], mountPoint + QStringLiteral("/b.mp3"), {}, &context,
+        [&](FileCopier::Ticket, uint64_t, uint64_t) { reported = true; },
+        [](FileCopier::Ticket, const FileCopier::Result&) {});
     ASSERT_TRUE(QTest::qWaitFor([&] { return reported; }, 10000));
     StalledStick stall(img);
     ASSERT_TRUE(stall.stalled());
@@ -189,8 +191,11 @@ TEST(Stalls, ClosingTheCopierWhileTheStickDoesNotAnswerDoesNotHang)
     EXPECT_LT(closing.elapsed(), 20000) << "closing waited on the stalled stick";
     stall.resume();
     QStringList tree;
-    EXPECT_TRUE(QTest::qWaitFor([&] {
-        tree = treeOf(mountPoint);
-        return tree.isEmpty();
-    }, 15000)) << tree.join(u' ').toStdString();
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            tree = treeOf(mountPoint);
+            return tree.isEmpty();
+        },
+        15000))
+        << tree.join(u' ').toStdString();
 }

@@ -71,8 +71,8 @@ private:
 // An image file on its own loop device, formatted and mounted; torn down by exact names only.
 class LoopVolume {
 public:
-    LoopVolume(const QString& folder, qint64 size) : image_(folder + QStringLiteral("/volume.img")),
-                                                     mount_(folder + QStringLiteral("/mnt"))
+    LoopVolume(const QString& folder, qint64 size)
+        : image_(folder + QStringLiteral("/volume.img")), mount_(folder + QStringLiteral("/mnt"))
     {
         QDir().mkpath(mount_);
         if (run(QStringLiteral("truncate"), {QStringLiteral("-s"), QString::number(size), image_}) == 0)
@@ -221,11 +221,12 @@ TEST_F(CopyVolumesTest, ACopyToldAsDoneIsAtItsNameWithinAboutASecondOnASlowStick
         std::vector<Clock::time_point> doneAt(kFiles);
         int answered = 0;
         for (int i = 0; i < kFiles; ++i) {
-            copier.copy(song, QFile::decodeName(names[i]), {}, &context, {}, [&, i](FileCopier::Ticket, const FileCopier::Result& r) {
-                doneAt[i] = Clock::now();
-                EXPECT_TRUE(r.ok) << r.reason.toStdString();
-                ++answered;
-            });
+            copier.copy(song, QFile::decodeName(names[i]), {}, &context, {},
+                        [&, i](FileCopier::Ticket, const FileCopier::Result& r) {
+                            doneAt[i] = Clock::now();
+                            EXPECT_TRUE(r.ok) << r.reason.toStdString();
+                            ++answered;
+                        });
         }
         const auto started = Clock::now();
         while (answered < kFiles && Clock::now() - started < std::chrono::seconds(60))
@@ -254,7 +255,8 @@ TEST_F(CopyVolumesTest, ReadOnlyRemountReportsWriteProtection)
     auto volume = ext4(8 << 20);
     ASSERT_TRUE(volume) << "could not make an ext4 image";
     ASSERT_EQ(run(QStringLiteral("mount"), {QStringLiteral("-o"), QStringLiteral("remount,ro"), volume->folder()}), 0);
-    const FileCopier::Result r = copier.copyFile(source(QStringLiteral("a.mp3"), 1000), volume->folder() + QStringLiteral("/a.mp3"), {});
+    const FileCopier::Result r =
+        copier.copyFile(source(QStringLiteral("a.mp3"), 1000), volume->folder() + QStringLiteral("/a.mp3"), {});
     EXPECT_FALSE(r.ok);
     EXPECT_EQ(r.error, EROFS);
     EXPECT_EQ(r.reason, QStringLiteral("The drive is write-protected."));
@@ -321,22 +323,25 @@ TEST_F(CopyVolumesTest, DriveGoneDuringACopyIsReportedAsRemoved)
         }
     } fusectl{control};
     // Connections are named by the kernel's own device number: major << 20 | minor.
-    const QString abort = QStringLiteral("%1/%2/abort").arg(control).arg((quint64(major(st.st_dev)) << 20) | minor(st.st_dev));
+    const QString abort =
+        QStringLiteral("%1/%2/abort").arg(control).arg((quint64(major(st.st_dev)) << 20) | minor(st.st_dev));
     if (!QFile::exists(abort))
-        fusectl.ours = run(QStringLiteral("mount"), {QStringLiteral("-t"), QStringLiteral("fusectl"), QStringLiteral("fusectl"), control}) == 0;
+        fusectl.ours = run(QStringLiteral("mount"),
+                           {QStringLiteral("-t"), QStringLiteral("fusectl"), QStringLiteral("fusectl"), control})
+                       == 0;
     if (!QFile::exists(abort))
         GTEST_SKIP() << "the FUSE control file system cannot be mounted";
 
     const QString big = source(QStringLiteral("big.bin"), 96 << 20);
     bool pulled = false;
-    const FileCopier::Result r = copier.copyFile(big, volume.folder() + QStringLiteral("/big.bin"),
-                                                 [&](uint64_t total, uint64_t done) {
-        if (!pulled && done < total) {
-            QFile f(abort);
-            pulled = f.open(QIODevice::WriteOnly) && f.write("1") == 1;
-        }
-        return 0;
-    });
+    const FileCopier::Result r =
+        copier.copyFile(big, volume.folder() + QStringLiteral("/big.bin"), [&](uint64_t total, uint64_t done) {
+            if (!pulled && done < total) {
+                QFile f(abort);
+                pulled = f.open(QIODevice::WriteOnly) && f.write("1") == 1;
+            }
+            return 0;
+        });
     if (!pulled)
         GTEST_SKIP() << "the copy finished before its first report";
     EXPECT_FALSE(r.ok);
@@ -355,9 +360,10 @@ TEST_F(CopyVolumesTest, FileOfFourGibibytesIsRefusedByFat)
     }
     LoopVolume volume(dir.path(), 64 << 20);
     const bool mounted = have(QStringLiteral("fusefat"))
-        && volume.format(QStringLiteral("mkfs.vfat"), {QStringLiteral("-F"), QStringLiteral("32")})
-        && volume.mount(QStringLiteral("fusefat"), {QStringLiteral("-o"), QStringLiteral("rw+,blkdev,fsname=") + volume.device(),
-                                                    volume.device(), volume.folder()});
+                         && volume.format(QStringLiteral("mkfs.vfat"), {QStringLiteral("-F"), QStringLiteral("32")})
+                         && volume.mount(QStringLiteral("fusefat"),
+                                         {QStringLiteral("-o"), QStringLiteral("rw+,blkdev,fsname=") + volume.device(),
+                                          volume.device(), volume.folder()});
     if (!mounted)
         GTEST_SKIP() << "no FAT file system can be mounted here";
 

@@ -86,10 +86,10 @@ uid_t ownerOf(const QString& path)
     return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? st.st_uid : uid_t(-1);
 }
 
-#define KV_REQUIRE_ORDINARY_USER()                                                                 \
-    do {                                                                                           \
-        if (::geteuid() == 0)                                                                      \
-            GTEST_SKIP() << "runs only in the ordinary user's process";                           \
+#define KV_REQUIRE_ORDINARY_USER()                                                                                     \
+    do {                                                                                                               \
+        if (::geteuid() == 0)                                                                                          \
+            GTEST_SKIP() << "runs only in the ordinary user's process";                                                \
     } while (0)
 
 // ---- the ordinary users' parts ------------------------------------------------------------
@@ -343,9 +343,9 @@ TEST(DISABLED_RefusedUser, TheWindowsSayItInTheirBoxes)
 
     DriveEjector eject(ctx, nullptr);
     QSignalSpy finished(&eject, &DriveEjector::finished);
-    dialogs.expectMessage(QStringLiteral("Drive %1 (%2) could not be ejected. The system did not allow this.")
-                              .arg(root, label),
-                          QStringLiteral("Eject Drive"), Icon::Critical, Buttons::Ok, Answer::Ok);
+    dialogs.expectMessage(
+        QStringLiteral("Drive %1 (%2) could not be ejected. The system did not allow this.").arg(root, label),
+        QStringLiteral("Eject Drive"), Icon::Critical, Buttons::Ok, Answer::Ok);
     eject.eject(root);
     ASSERT_TRUE(finished.wait(20000));
     EXPECT_EQ(finished.first().first().toBool(), false);
@@ -365,7 +365,7 @@ TEST(DISABLED_UserWithoutService, SeesTheLabelWhereTheFileSystemTellsItAndCannot
     struct Row {
         const char* mountPointKey;
         const char* label;  // what the user sees
-        const char* why;    // what eject says
+        const char* why;  // what eject says
     } rows[] = {
         {"KV_EXT4_MOUNT", "KV EXT4", "The system did not allow this."},
         // exFAT runs in a FUSE driver, which tells no label: blank, as for a failed query.
@@ -409,18 +409,18 @@ void collectShots(const QProcessEnvironment& env, const Kind& k)
     if (from.isEmpty())
         return;
     for (const QString& f : QDir(from).entryList(QDir::Files)) {
-        const QString to = QDir(env.value(QStringLiteral("KV_SHOTS_OUT")))
-                               .filePath(QStringLiteral("%1-%2").arg(QLatin1String(k.type), f));
+        const QString to =
+            QDir(env.value(QStringLiteral("KV_SHOTS_OUT"))).filePath(QStringLiteral("%1-%2").arg(QLatin1String(k.type), f));
         QFile::remove(to);
         QFile::copy(QDir(from).filePath(f), to);
     }
 }
 
-#define EXPECT_USER_PART(user, test, env)                                                          \
-    do {                                                                                           \
-        const desktopuser::UserRun run_ = desktopuser::runAs(user, QStringLiteral(test), env);     \
-        std::cout << "---- as " << user.name << ":\n" << run_.output.toStdString() << std::endl;   \
-        EXPECT_TRUE(run_.passed);                                                                  \
+#define EXPECT_USER_PART(user, test, env)                                                                              \
+    do {                                                                                                               \
+        const desktopuser::UserRun run_ = desktopuser::runAs(user, QStringLiteral(test), env);                         \
+        std::cout << "---- as " << user.name << ":\n" << run_.output.toStdString() << std::endl;                       \
+        EXPECT_TRUE(run_.passed);                                                                                      \
     } while (0)
 
 TEST(OrdinaryUser, MountsCopiesRenamesFormatsAndEjectsThroughTheDiskServiceAsTheUser)
@@ -434,16 +434,17 @@ TEST(OrdinaryUser, MountsCopiesRenamesFormatsAndEjectsThroughTheDiskServiceAsThe
         EXPECT_USER_PART(kDesktop, "DISABLED_DesktopUser.DownloadsAndUploadsThroughTheWizards", s.env(k));
         EXPECT_USER_PART(kDesktop, "DISABLED_DesktopUser.RenamesFormatsAndEjects", s.env(k));
         // Mounted for the user by the service, as the user: not for root.
-        EXPECT_TRUE(realdisk::Service::log().contains(
-            QStringLiteral("Mounted %1 at /media/kvdesk/%2 on behalf of uid %3")
-                .arg(s.img.device(), QString::fromLatin1(k.label))
-                .arg(kDesktop.uid)))
+        EXPECT_TRUE(
+            realdisk::Service::log().contains(QStringLiteral("Mounted %1 at /media/kvdesk/%2 on behalf of uid %3")
+                                                  .arg(s.img.device(), QString::fromLatin1(k.label))
+                                                  .arg(kDesktop.uid)))
             << realdisk::Service::log().toStdString();
         // And polkit decided: mounting, renaming and formatting a loop device (a system device).
         const QString asked = desktopuser::Polkit::instance->log();
         for (const char* action : {"filesystem-mount-system", "modify-device-system"})
             EXPECT_TRUE(asked.contains(QStringLiteral("asked: org.freedesktop.udisks2.%1 for kvdesk").arg(action)))
-                << action << "\n" << asked.toStdString();
+                << action << "\n"
+                << asked.toStdString();
         EXPECT_TRUE(s.img.mountsOfDevice().isEmpty());
         ProbedFs p;
         ASSERT_TRUE(probeBlockDevice(s.img.device(), &p));
@@ -485,10 +486,9 @@ TEST(OrdinaryUser, WithoutADiskServiceTheLabelComesFromTheFileSystemWhereItCan)
     // udev's by-label links would tell every label; a machine without the service may
     // have no udev either. Hidden in this program's mount namespace only.
     QTemporaryDir noLinks;
-    const bool hidden = QFileInfo(QStringLiteral("/dev/disk")).isDir()
-                        && ::mount(QFile::encodeName(noLinks.path()).constData(), "/dev/disk", nullptr, MS_BIND,
-                                   nullptr)
-                               == 0;
+    const bool hidden =
+        QFileInfo(QStringLiteral("/dev/disk")).isDir()
+        && ::mount(QFile::encodeName(noLinks.path()).constData(), "/dev/disk", nullptr, MS_BIND, nullptr) == 0;
     const auto unhide = qScopeGuard([&] {
         if (hidden)
             ::umount2("/dev/disk", 0);
@@ -502,4 +502,4 @@ TEST(OrdinaryUser, WithoutADiskServiceTheLabelComesFromTheFileSystemWhereItCan)
     EXPECT_TRUE(isMounted(exfat.mountPoint()));
 }
 
-} // namespace
+}  // namespace

@@ -97,8 +97,8 @@ struct Album {
 // Where in a run the power goes.
 struct CutPoint {
     enum At { Never, Completion, FileDone, Moment } at = Never;
-    int file = 0;      // FileDone: once the page has passed this many files
-    int ms = 0;        // Moment: this long after the start
+    int file = 0;  // FileDone: once the page has passed this many files
+    int ms = 0;  // Moment: this long after the start
     quint64 seed = 0;  // which unflushed writes survive (0: none)
 
     QString describe() const
@@ -119,7 +119,7 @@ struct Outcome {
     bool ended = false;
     bool cut = false;
     QString cutAnswer;
-    int passedAtCut = 0;          // files the page had passed when the power went
+    int passedAtCut = 0;  // files the page had passed when the power went
     bool completedAtCut = false;  // the run had reported every file copied
     int notCopied = -1;
     qint64 ms = 0;
@@ -194,8 +194,8 @@ QStringList ourTemporaries(const QString& folder)
 struct Tally {
     int points = 0;
     int passedNotAtName = 0;  // files the page had passed that the stick did not hold under their names
-    int leftovers = 0;        // our temporary files found after a cut
-    int secondRuns = 0;       // runs into a folder that held such leftovers
+    int leftovers = 0;  // our temporary files found after a cut
+    int secondRuns = 0;  // runs into a folder that held such leftovers
 };
 
 struct FsCase {
@@ -220,8 +220,8 @@ protected:
         ASSERT_TRUE(work_.isValid());
         templateImage_ = work_.filePath(QStringLiteral("template.img"));
         QString why;
-        ASSERT_TRUE(PowerCutStick::makeImage(GetParam().kind, templateImage_, 48,
-                                             [this](const QString& root) { return album_.fill(root); }, &why))
+        ASSERT_TRUE(PowerCutStick::makeImage(
+            GetParam().kind, templateImage_, 48, [this](const QString& root) { return album_.fill(root); }, &why))
             << why.toStdString();
     }
 
@@ -274,7 +274,8 @@ protected:
             const std::optional<QByteArray> now = readFile(folder + '/' + name);
             const bool whole = now == album_.contents.at(i);
             if (run.completedAtCut)
-                EXPECT_TRUE(whole) << name.toStdString() << " is not the whole copy though the run had reported completion";
+                EXPECT_TRUE(whole) << name.toStdString()
+                                   << " is not the whole copy though the run had reported completion";
             else if (album_.before.contains(name))
                 EXPECT_TRUE(whole || now == album_.before.value(name))
                     << name.toStdString() << " holds neither the new copy nor what it held before";

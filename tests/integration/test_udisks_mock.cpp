@@ -31,8 +31,9 @@ public:
         mountRoot_ = QStringLiteral("/media/kv-disks-%1").arg(getpid());
         QDir().mkpath(mountRoot_);
         service_.setProgram(QStringLiteral("/usr/bin/python3"));
-        service_.setArguments(QStringList{QStringLiteral(KORVANE_SOURCE_DIR "/tests/integration/udisks_mock.py"), log_,
-                                          mountRoot_} + devices);
+        service_.setArguments(
+            QStringList{QStringLiteral(KORVANE_SOURCE_DIR "/tests/integration/udisks_mock.py"), log_, mountRoot_}
+            + devices);
         service_.setStandardOutputFile(dir_.path() + QStringLiteral("/service.out"));
         service_.setStandardErrorFile(dir_.path() + QStringLiteral("/service.out"));
         service_.start();
@@ -120,10 +121,10 @@ TEST(DiskService, MountedFatIsRelabelledAfterTheServiceRefusesIt)
 
     m.SetDriveName(root, QStringLiteral("RENAMED"));
     const QString newPlace = service.mountRoot() + QStringLiteral("/RENAMED");
-    EXPECT_EQ(service.actions(), (QStringList{QStringLiteral("SetLabel %1 RENAMED refused: mounted").arg(name),
-                                              QStringLiteral("Unmount %1").arg(name),
-                                              QStringLiteral("SetLabel %1 RENAMED").arg(name),
-                                              QStringLiteral("Mount %1 %2").arg(name, newPlace)}))
+    EXPECT_EQ(service.actions(),
+              (QStringList{QStringLiteral("SetLabel %1 RENAMED refused: mounted").arg(name),
+                           QStringLiteral("Unmount %1").arg(name), QStringLiteral("SetLabel %1 RENAMED").arg(name),
+                           QStringLiteral("Mount %1 %2").arg(name, newPlace)}))
         << service.serviceOutput().toStdString();
     EXPECT_EQ(probe(img.device()).label, QStringLiteral("RENAMED"));
     // Mounted again by the service at a place of its choosing, under the same letter.
@@ -166,9 +167,9 @@ TEST(DiskService, FormatGoesThroughTheServiceAndKeepsTheLetter)
     ASSERT_TRUE(f.canFormat(QStringLiteral("ext4"), &why)) << why.toStdString();
     ASSERT_TRUE(f.format(root, {QStringLiteral("ext4"), QStringLiteral("UDEXT4"), true}, &why)) << why.toStdString();
     const QString newPlace = service.mountRoot() + QStringLiteral("/UDEXT4");
-    EXPECT_EQ(service.actions(), (QStringList{QStringLiteral("Unmount %1").arg(name),
-                                              QStringLiteral("Format %1 ext4 UDEXT4").arg(name),
-                                              QStringLiteral("Mount %1 %2").arg(name, newPlace)}));
+    EXPECT_EQ(service.actions(),
+              (QStringList{QStringLiteral("Unmount %1").arg(name), QStringLiteral("Format %1 ext4 UDEXT4").arg(name),
+                           QStringLiteral("Mount %1 %2").arg(name, newPlace)}));
     const ProbedFs p = probe(img.device());
     EXPECT_EQ(p.type, QStringLiteral("ext4"));
     EXPECT_EQ(p.label, QStringLiteral("UDEXT4"));
@@ -201,11 +202,11 @@ TEST(DiskService, EjectUnmountsThenPowersTheDriveOff)
     const Volumes::EjectResult r = v.ejectWork(root)();
     EXPECT_EQ(r.outcome, Volumes::EjectResult::Ejected) << r.why.toStdString();
     EXPECT_EQ(r.label, QStringLiteral("UDOFF"));
-    EXPECT_EQ(service.actions(), (QStringList{QStringLiteral("Unmount %1").arg(name),
-                                              QStringLiteral("PowerOff %1").arg(name)}))
+    EXPECT_EQ(service.actions(),
+              (QStringList{QStringLiteral("Unmount %1").arg(name), QStringLiteral("PowerOff %1").arg(name)}))
         << service.serviceOutput().toStdString();
     EXPECT_FALSE(isMounted(img.mountPoint()));
     EXPECT_TRUE(waitFor([&] { return v.driveType(root) == Volumes::NoRootDir; }));
 }
 
-} // namespace
+}  // namespace

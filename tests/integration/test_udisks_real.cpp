@@ -175,9 +175,8 @@ TEST(RealDiskService, ABusyDriveIsNeitherFormattedNorUnmounted)
 // The file system's own checker, reading only: true when it finds nothing to mend.
 bool cleanFileSystem(const QString& device, const char* type)
 {
-    const ToolRun r = QLatin1String(type) == QLatin1String("ext4")
-                          ? runTool({"e2fsck", "-n", "-f", device})
-                          : runTool({"fsck.exfat", "-n", device});
+    const ToolRun r = QLatin1String(type) == QLatin1String("ext4") ? runTool({"e2fsck", "-n", "-f", device})
+                                                                   : runTool({"fsck.exfat", "-n", device});
     if (!r.ok())
         ADD_FAILURE() << r.output.toStdString();
     return r.ok();
@@ -251,4 +250,4 @@ TEST(RealDiskService, ABusyDriveIsNotEjectedAndWhatHoldsItIsNamed)
     });
 }
 
-} // namespace
+}  // namespace

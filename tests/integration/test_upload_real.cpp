@@ -30,7 +30,10 @@ TEST(RealUpload, ThreeFilesFromTheStickLandWholeInARememberedFolder)
     ASSERT_TRUE(img.attached());
     ASSERT_TRUE(img.mount(QStringLiteral("kv-upload")));
 
-    const struct { QString name; QByteArray data; } files[] = {
+    const struct {
+        QString name;
+        QByteArray data;
+    } files[] = {
         {QStringLiteral("Music/one.mp3"), randomBytes(3 << 20)},
         {QStringLiteral("Music/Live/two, live.mp3"), randomBytes(300000)},
         {QStringLiteral("three.txt"), QByteArray("5 b\n")},
@@ -80,12 +83,8 @@ TEST(RealUpload, ThreeFilesFromTheStickLandWholeInARememberedFolder)
         EXPECT_EQ(form->currentPage()->objectName(), QStringLiteral("Frame2"));
         return form;
     };
-    auto text = [](QWidget* form, const char* name) {
-        return form->findChild<QLabel*>(QLatin1String(name))->text();
-    };
-    auto click = [](QWidget* form, const char* name) {
-        form->findChild<QPushButton*>(QLatin1String(name))->click();
-    };
+    auto text = [](QWidget* form, const char* name) { return form->findChild<QLabel*>(QLatin1String(name))->text(); };
+    auto click = [](QWidget* form, const char* name) { form->findChild<QPushButton*>(QLatin1String(name))->click(); };
 
     QPointer<Form3> form = openOnStick();
     ASSERT_TRUE(form);

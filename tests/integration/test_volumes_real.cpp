@@ -61,8 +61,7 @@ TEST(RealDrives, MountedExfatImageIsARemovableLetterWithItsSpaceAndName)
     EXPECT_EQ(s.totalFree, st.f_bfree * unit);
     EXPECT_EQ(m.DriveTotalBytes(root), toFixed(int64_t(st.f_blocks * st.f_frsize)));
     EXPECT_EQ(m.DriveFreeBytes(root), toFixed(int64_t(st.f_bavail * st.f_frsize)));
-    EXPECT_EQ(m.DriveUsedinMB(root),
-              QString::number(std::llround((st.f_blocks - st.f_bfree) * unit / 1048576.0)));
+    EXPECT_EQ(m.DriveUsedinMB(root), QString::number(std::llround((st.f_blocks - st.f_bfree) * unit / 1048576.0)));
     EXPECT_EQ(m.DriveSizeinMB(root), QString::number(std::llround(st.f_blocks * unit / 1048576.0)));
 
     EXPECT_EQ(m.GetDriveName(root), QStringLiteral("KVEXFAT"));
@@ -218,4 +217,4 @@ TEST(RealDrives, FormatRefusesWhatItMustNotTouch)
     EXPECT_EQ(probe(img.device()).label, QStringLiteral("KVHIDDEN"));
 }
 
-} // namespace
+}  // namespace

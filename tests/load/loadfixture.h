@@ -34,7 +34,8 @@ inline void makeFiles(const QString& folder, const QString& prefix, int count, i
 {
     QDir().mkpath(folder);
     for (int i = 0; i < count; ++i) {
-        const QByteArray path = (folder + QLatin1Char('/') + prefix + QStringLiteral("%1.bin").arg(i, 5, 10, QLatin1Char('0'))).toLocal8Bit();
+        const QByteArray path =
+            (folder + QLatin1Char('/') + prefix + QStringLiteral("%1.bin").arg(i, 5, 10, QLatin1Char('0'))).toLocal8Bit();
         const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         ASSERT_GE(fd, 0) << path.constData();
         QByteArray data = QByteArray::number(i).rightJustified(bytesEach, '.', true);

@@ -11,7 +11,6 @@
 
 namespace {
 
-
 class LoadCopyListTest : public LoadTest {
 protected:
     void SetUp() override

@@ -76,8 +76,8 @@ protected:
         // Only Qt's own lazily made helpers (a tool tip, a style's widgets) may stay from the first openings.
         EXPECT_LE(widgetsAfter - widgetsBefore, 4);
         const size_t heapAfter = heapInUse();
-        EXPECT_LE(heapAfter, heapAfterWarmUp + kHeapSlack)
-            << "heap grew by " << (heapAfter - heapAfterWarmUp) << " bytes over " << (kOpenings - kWarmUp) << " openings";
+        EXPECT_LE(heapAfter, heapAfterWarmUp + kHeapSlack) << "heap grew by " << (heapAfter - heapAfterWarmUp)
+                                                           << " bytes over " << (kOpenings - kWarmUp) << " openings";
     }
 };
 
@@ -90,8 +90,16 @@ TEST_F(LoadWindowsTest, DownloadWizardOpenedAndLeftAHundredTimes)
             return f;
         },
         {
-            {"Exit on the drive page", [&](QWidget* f) { expectExit(texts::exitDownload); click(f, "Command4"); }},
-            {"close box", [&](QWidget* f) { expectExit(texts::exitDownload); EXPECT_TRUE(f->close()); }},
+            {"Exit on the drive page",
+             [&](QWidget* f) {
+                 expectExit(texts::exitDownload);
+                 click(f, "Command4");
+             }},
+            {"close box",
+             [&](QWidget* f) {
+                 expectExit(texts::exitDownload);
+                 EXPECT_TRUE(f->close());
+             }},
             {"Exit on the copy list",
              [&](QWidget* f) {
                  click(f, "Command3");
@@ -111,8 +119,16 @@ TEST_F(LoadWindowsTest, UploadWizardOpenedAndLeftAHundredTimes)
             return f;
         },
         {
-            {"Exit on the drive page", [&](QWidget* f) { expectExit(texts::exitUpload); click(f, "Command4"); }},
-            {"close box", [&](QWidget* f) { expectExit(texts::exitUpload); EXPECT_TRUE(f->close()); }},
+            {"Exit on the drive page",
+             [&](QWidget* f) {
+                 expectExit(texts::exitUpload);
+                 click(f, "Command4");
+             }},
+            {"close box",
+             [&](QWidget* f) {
+                 expectExit(texts::exitUpload);
+                 EXPECT_TRUE(f->close());
+             }},
             {"Exit on the destination page",
              [&](QWidget* f) {
                  click(f, "Command3");

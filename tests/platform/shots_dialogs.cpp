@@ -20,8 +20,10 @@ TEST(Shots, RunReportWithDetails)
         GTEST_SKIP() << "KORVANE_SHOTS not set";
     QList<CopyFailure> failures;
     for (int i = 1; i <= 200; ++i)
-        failures.append({QStringLiteral("C:\\Music\\Album\\track %1.mp3").arg(i), 28, QStringLiteral("The drive is full.")});
-    const QList<RenamedFile> renamed{{QStringLiteral("C:\\Music\\AC-DC - Live?.mp3"), QStringLiteral("AC-DC - Live_.mp3")}};
+        failures.append(
+            {QStringLiteral("C:\\Music\\Album\\track %1.mp3").arg(i), 28, QStringLiteral("The drive is full.")});
+    const QList<RenamedFile> renamed{
+        {QStringLiteral("C:\\Music\\AC-DC - Live?.mp3"), QStringLiteral("AC-DC - Live_.mp3")}};
     const RunReport report = runReport(failures, {}, renamed);
     int shots = 0;
     ModalWatch<QMessageBox> watch([&](QMessageBox* box) {
@@ -48,8 +50,9 @@ TEST(Shots, RunReportOfRenamedFiles)
     const QString folder = qEnvironmentVariable("KORVANE_SHOTS");
     if (folder.isEmpty())
         GTEST_SKIP() << "KORVANE_SHOTS not set";
-    const RunReport report = runReport({}, {}, {{QStringLiteral("C:\\Music\\what?.mp3"), QStringLiteral("what_.mp3")},
-                                                {QStringLiteral("C:\\Music\\a:b.mp3"), QStringLiteral("a_b (2).mp3")}});
+    const RunReport report = runReport({}, {},
+                                       {{QStringLiteral("C:\\Music\\what?.mp3"), QStringLiteral("what_.mp3")},
+                                        {QStringLiteral("C:\\Music\\a:b.mp3"), QStringLiteral("a_b (2).mp3")}});
     bool shot = false;
     ModalWatch<QMessageBox> watch([&](QMessageBox* box) {
         QTest::qWait(200);

@@ -45,7 +45,8 @@ Pick pick(QtDialogs& dialogs, const QString& initialPath, const QString& file)
             QTest::keyClick(name, Qt::Key_Return);
         }
     });
-    p.result = dialogs.openFiles(nullptr, QStringLiteral("Add files"), initialPath, QStringLiteral("All Files (*.*)|*.*"));
+    p.result =
+        dialogs.openFiles(nullptr, QStringLiteral("Add files"), initialPath, QStringLiteral("All Files (*.*)|*.*"));
     return p;
 }
 
@@ -80,7 +81,8 @@ TEST(QtDialogs, FileOpenGivenNoStartOpensWhereTheLastPickWasMade)
     }
 
     QDir(album2).removeRecursively();
-    EXPECT_EQ(pick(dialogs, {}, {}).openedAt.toStdString(), QDir::homePath().toStdString()) << "the last folder is gone";
+    EXPECT_EQ(pick(dialogs, {}, {}).openedAt.toStdString(), QDir::homePath().toStdString())
+        << "the last folder is gone";
 }
 
 // What a person and a screen reader find in the end-of-run box of a run where 200 files failed.

@@ -55,7 +55,10 @@ struct ShellFixture {
             delete w.data();
     }
 
-    void writeConfig(const QByteArray& content) const { writeWhole(dir.filePath(QStringLiteral("Config.ini")), content); }
+    void writeConfig(const QByteArray& content) const
+    {
+        writeWhole(dir.filePath(QStringLiteral("Config.ini")), content);
+    }
     QByteArray config() const { return readWhole(dir.filePath(QStringLiteral("Config.ini"))); }
 
     frmSplash1& create()

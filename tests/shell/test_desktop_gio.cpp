@@ -74,7 +74,7 @@ QString document(const char* name, const QByteArray& content)
     return path;
 }
 
-} // namespace
+}  // namespace
 
 TEST(GioDesktop, DocumentWithARegisteredViewerIsOpenedInIt)
 {
@@ -154,13 +154,14 @@ TEST(LoadedDesktop, EveryRequestGoesThroughTheModuleInTheProgramFolder)
         const char* logged;  // what the fake viewer is then started with; null: nothing
         QVariant missingAnswer;
     } cases[] = {
-        {"document", [&](Desktop& d) { return QVariant::fromValue(d.openDocument(pdf)); }, QVariant::fromValue(R::Opened),
-         "Help2.pdf", QVariant::fromValue(R::Failed)},
+        {"document", [&](Desktop& d) { return QVariant::fromValue(d.openDocument(pdf)); },
+         QVariant::fromValue(R::Opened), "Help2.pdf", QVariant::fromValue(R::Failed)},
         {"document of no viewer", [&](Desktop& d) { return QVariant::fromValue(d.openDocument(text)); },
          QVariant::fromValue(R::NoHandler), nullptr, QVariant::fromValue(R::Failed)},
         {"address", [&](Desktop& d) { return QVariant::fromValue(d.openUrl(QStringLiteral("https://example.org/k"))); },
          QVariant::fromValue(R::Opened), "https://example.org/k", QVariant::fromValue(R::Failed)},
-        {"program", [&](Desktop& d) { return QVariant(d.startProgram(viewer + QStringLiteral(" started"), Desktop::Normal)); },
+        {"program",
+         [&](Desktop& d) { return QVariant(d.startProgram(viewer + QStringLiteral(" started"), Desktop::Normal)); },
          QVariant(true), "started", QVariant(false)},
         {"folder", [&](Desktop& d) { return QVariant(d.openFolder(folder)); }, QVariant(true), "/Folder", QVariant(false)},
     };

@@ -53,10 +53,10 @@ TEST(MainWindow, ConfigIniTable)
 {
     struct Case {
         const char* name;
-        const char* content;   // null: no Config.ini at all
+        const char* content;  // null: no Config.ini at all
         bool loads;
         bool firstRun;
-        const char* after;     // the file afterwards
+        const char* after;  // the file afterwards
     };
     const Case cases[] = {
         {"zero", "0\r\n", true, true, "1\r\n"},
@@ -77,8 +77,7 @@ TEST(MainWindow, ConfigIniTable)
             f.fake->dialogs.expectMessage(kAdvice, QStringLiteral("Screen size!"), Icon::Information, Buttons::Ok,
                                           Answer::Ok);
         if (!c.loads)
-            f.fake->dialogs.expectMessage(kFailure, QStringLiteral("Error!"), Icon::Information, Buttons::Ok,
-                                          Answer::Ok);
+            f.fake->dialogs.expectMessage(kFailure, QStringLiteral("Error!"), Icon::Information, Buttons::Ok, Answer::Ok);
         EXPECT_EQ(f.start(), c.loads);
         EXPECT_EQ(f.config(), QByteArray(c.after));
         if (c.loads) {
@@ -132,8 +131,8 @@ TEST(MainWindow, ScreenAdviceOnFirstRunUnlessExactly800By600)
         ShellFixture f(&zero);
         f.screen = screen;
         if (screen != QSize(800, 600))
-            f.fake->dialogs.expectMessage(kAdvice, QStringLiteral("Screen size!"), Icon::Information,
-                                          Buttons::Ok, Answer::Ok);
+            f.fake->dialogs.expectMessage(kAdvice, QStringLiteral("Screen size!"), Icon::Information, Buttons::Ok,
+                                          Answer::Ok);
         EXPECT_TRUE(f.start());
         f.fake->dialogs.verifyAllUsed();
     }
@@ -203,9 +202,15 @@ struct MenuPicture {
     QPixmap (*draw)();
 };
 const MenuPicture kMenuPictures[] = {
-    {"imgLogo", artBanner},          {"Image2", artMakerLogo},        {"t1", artDownArrow},
-    {"t2", artUpArrow},              {"TransPicBox1", artWordDownload}, {"TransPicBox2", artWordUpload},
-    {"TransPicBox3", artWordConfigure}, {"t3", artDrive},                {"im31", artDrive},
+    {"imgLogo", artBanner},
+    {"Image2", artMakerLogo},
+    {"t1", artDownArrow},
+    {"t2", artUpArrow},
+    {"TransPicBox1", artWordDownload},
+    {"TransPicBox2", artWordUpload},
+    {"TransPicBox3", artWordConfigure},
+    {"t3", artDrive},
+    {"im31", artDrive},
     {"im32", artDriveTools},
 };
 
@@ -220,8 +225,7 @@ QImage designed(const ShellFixture& f, const MenuPicture& m)
 {
     const qreal s = f.window->logicalDpiX() / 96.0;
     const QPixmap pm = m.draw();
-    return (qFuzzyCompare(s, 1.0) ? pm : pm.scaled(pm.size() * s, Qt::IgnoreAspectRatio, Qt::SmoothTransformation))
-        .toImage();
+    return (qFuzzyCompare(s, 1.0) ? pm : pm.scaled(pm.size() * s, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)).toImage();
 }
 
 // Two drawings of one picture: text drawn as glyphs may be smoothed a shade
@@ -235,7 +239,7 @@ double meanDifference(const QImage& a, const QImage& b)
         for (int col = 0; col < x.width(); ++col) {
             const QRgb p = x.pixel(col, row), q = y.pixel(col, row);
             sum += std::abs(qRed(p) - qRed(q)) + std::abs(qGreen(p) - qGreen(q)) + std::abs(qBlue(p) - qBlue(q))
-                + std::abs(qAlpha(p) - qAlpha(q));
+                   + std::abs(qAlpha(p) - qAlpha(q));
         }
     return sum / (4.0 * x.width() * x.height());
 }
@@ -406,7 +410,11 @@ TEST(MainWindow, ScreenReaderHearsWhatIsOnTop)
         EXPECT_TRUE(heard.contains(name)) << name.toStdString();
     for (const char* name : {"Label2", "Frame1", "sh"})
         EXPECT_FALSE(heard.contains(QLatin1String(name))) << name;
-    const struct { const char* name; QAccessible::Role role; const char* text; } clickable[] = {
+    const struct {
+        const char* name;
+        QAccessible::Role role;
+        const char* text;
+    } clickable[] = {
         {"TransPicBox1", QAccessible::Button, "Download Wizard"},
         {"TransPicBox2", QAccessible::Button, "Upload Wizard"},
         {"TransPicBox3", QAccessible::Button, "Configure Device"},
@@ -488,17 +496,12 @@ TEST(MainWindow, HoverTable)
         const char* running;
     };
     const Step steps[] = {
-        {"TransPicBox1", "Timer5"},
-        {"TransPicBox2", "Timer4"},
-        {"TransPicBox3", "Timer3"},
-        {nullptr, ""},
-        {"TransPicBox3", "Timer3"},
-        {"TransPicBox1", "Timer3 Timer5"},  // Download does not stop the blink
-        {"imgLogo", "Timer3"},              // the banner stops the down arrow only
-        {"TransPicBox2", "Timer4"},
-        {"imgLogo", "Timer4"},
-        {"TransPicBox1", "Timer5"},
-        {nullptr, ""},
+        {"TransPicBox1", "Timer5"}, {"TransPicBox2", "Timer4"},
+        {"TransPicBox3", "Timer3"}, {nullptr, ""},
+        {"TransPicBox3", "Timer3"}, {"TransPicBox1", "Timer3 Timer5"},  // Download does not stop the blink
+        {"imgLogo", "Timer3"},  // the banner stops the down arrow only
+        {"TransPicBox2", "Timer4"}, {"imgLogo", "Timer4"},
+        {"TransPicBox1", "Timer5"}, {nullptr, ""},
     };
     for (const Step& step : steps) {
         s.over(step.over);
@@ -562,7 +565,8 @@ TEST(MainWindow, HoverAnimationsStepAndStayWhereTheyStop)
 TEST(MainWindow, HelpRoutinesThreeOutcomes)
 {
     const QByteArray one("1\r\n");
-    const QString question = QStringLiteral("Error! Adobe Acrobot Reader is not installed! Would you like to download it now?");
+    const QString question =
+        QStringLiteral("Error! Adobe Acrobot Reader is not installed! Would you like to download it now?");
     struct Case {
         const char* name;
         Desktop::OpenResult result;
@@ -583,8 +587,8 @@ TEST(MainWindow, HelpRoutinesThreeOutcomes)
             ASSERT_TRUE(f.start());
             f.fake->desktop.documentResult = c.result;
             if (c.boxQuestion)
-                f.fake->dialogs.expectMessage(question, QStringLiteral("Adobe Reader Not Installed!"),
-                                              Icon::Question, Buttons::YesNo, c.answer);
+                f.fake->dialogs.expectMessage(question, QStringLiteral("Adobe Reader Not Installed!"), Icon::Question,
+                                              Buttons::YesNo, c.answer);
             if (c.boxError)
                 f.fake->dialogs.expectMessage(QStringLiteral("An unknown error has accoured!"),
                                               QStringLiteral("Error opening Help!"), Icon::Critical, Buttons::Ok,
@@ -594,12 +598,11 @@ TEST(MainWindow, HelpRoutinesThreeOutcomes)
                 f.window->hide();
             MainWindowLink* link = f.window.get();
             void (MainWindowLink::*routines[])() = {&MainWindowLink::SHelp1, &MainWindowLink::SHelp2,
-                                                     &MainWindowLink::SHelp3, &MainWindowLink::SHelp4};
+                                                    &MainWindowLink::SHelp3, &MainWindowLink::SHelp4};
             (link->*routines[n - 1])();
-            EXPECT_EQ(f.fake->desktop.documents,
-                      QStringList{f.dir.path() + QStringLiteral("/Data/Help%1.pdf").arg(n)});
-            EXPECT_EQ(f.fake->desktop.urls, c.opensReaderPage ? QStringList{QStringLiteral("https://get.adobe.com/reader/")}
-                                                              : QStringList{});
+            EXPECT_EQ(f.fake->desktop.documents, QStringList{f.dir.path() + QStringLiteral("/Data/Help%1.pdf").arg(n)});
+            EXPECT_EQ(f.fake->desktop.urls,
+                      c.opensReaderPage ? QStringList{QStringLiteral("https://get.adobe.com/reader/")} : QStringList{});
             EXPECT_EQ(f.window->isVisible(), n == 1);
             f.fake->dialogs.verifyAllUsed();
         }

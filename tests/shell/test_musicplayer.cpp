@@ -88,8 +88,8 @@ TEST(LoadedMusicPlayer, PlaysThroughTheModuleOrReportsAnUnreadableStatus)
         bool readable;
         const char* text;
     };
-    for (const Case& c : {Case{QStringLiteral(KORVANE_PROGRAM_DIR), true, "Ready"},
-                          Case{emptyProgramFolder.path(), false, ""}}) {
+    for (const Case& c :
+         {Case{QStringLiteral(KORVANE_PROGRAM_DIR), true, "Ready"}, Case{emptyProgramFolder.path(), false, ""}}) {
         LoadedMusicPlayer player(c.folder);
         player.stop();  // before anything plays, as leaving for a wizard does
         QString text = QStringLiteral("unset");

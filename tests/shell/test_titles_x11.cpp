@@ -24,7 +24,8 @@ namespace {
 
 xcb_atom_t atom(xcb_connection_t* c, const char* name)
 {
-    xcb_intern_atom_reply_t* r = xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, uint16_t(std::strlen(name)), name), nullptr);
+    xcb_intern_atom_reply_t* r =
+        xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, uint16_t(std::strlen(name)), name), nullptr);
     const xcb_atom_t a = r ? r->atom : XCB_ATOM_NONE;
     free(r);
     return a;
@@ -42,7 +43,8 @@ std::string netWmName(QWidget* w)
     xcb_get_property_reply_t* r = xcb_get_property_reply(c, cookie, nullptr);
     if (!r)
         return "<no reply>";
-    const std::string title(static_cast<const char*>(xcb_get_property_value(r)), size_t(xcb_get_property_value_length(r)));
+    const std::string title(static_cast<const char*>(xcb_get_property_value(r)),
+                            size_t(xcb_get_property_value_length(r)));
     free(r);
     return title;
 }

@@ -34,12 +34,12 @@ public:
 class TestServer : public QObject {
 public:
     enum class Mode {
-        Answer,        // send `response`, then close
-        Silent,        // read the request, never answer
-        StallAfter,    // send `response`, then keep the connection open and silent
-        Endless,       // headers without a length, then body chunks until the client leaves
-        Delayed,       // send `response` after delayMs
-        Trickle,       // send the headers of `response`, then its body one byte every 50 ms
+        Answer,  // send `response`, then close
+        Silent,  // read the request, never answer
+        StallAfter,  // send `response`, then keep the connection open and silent
+        Endless,  // headers without a length, then body chunks until the client leaves
+        Delayed,  // send `response` after delayMs
+        Trickle,  // send the headers of `response`, then its body one byte every 50 ms
     };
     Mode mode = Mode::Answer;
     QByteArray response;
@@ -72,11 +72,8 @@ private:
             s->write(response);
             s->disconnectFromHost();
             break;
-        case Mode::Silent:
-            break;
-        case Mode::StallAfter:
-            s->write(response);
-            break;
+        case Mode::Silent: break;
+        case Mode::StallAfter: s->write(response); break;
         case Mode::Endless:
             s->write("HTTP/1.0 200 OK\r\nContent-Type: text/plain\r\n\r\n");
             connect(s, &QTcpSocket::bytesWritten, s, [s] {
@@ -113,7 +110,7 @@ private:
 QByteArray http(int status, const QByteArray& body, bool withLength = true)
 {
     QByteArray r = "HTTP/1.1 " + QByteArray::number(status) + (status == 200 ? " OK" : " Not Found")
-        + "\r\nContent-Type: text/plain\r\nConnection: close\r\n";
+                   + "\r\nContent-Type: text/plain\r\nConnection: close\r\n";
     if (withLength)
         r += "Content-Length: " + QByteArray::number(body.size()) + "\r\n";
     return r + "\r\n" + body;
@@ -148,19 +145,17 @@ protected:
         int klaunAtBox = -1;
         switch (outcome) {
         case Outcome::Latest:
-            fake->dialogs.expectMessage(QStringLiteral("Congradulations! You have the latest version!"),
-                                        QString(), Icon::None, Buttons::Ok, Answer::Ok);
+            fake->dialogs.expectMessage(QStringLiteral("Congradulations! You have the latest version!"), QString(),
+                                        Icon::None, Buttons::Ok, Answer::Ok);
             break;
         case Outcome::NewVersion:
-            fake->dialogs.expectMessage(
-                QStringLiteral("A new update is avalable! You have version 2.1 and version ") + published
-                    + QStringLiteral(" has been released!"),
-                QStringLiteral("New Update Avaliable!"), Icon::Information, Buttons::Ok, Answer::Ok,
-                [&] { klaunAtBox = main.klaunCalls; });
+            fake->dialogs.expectMessage(QStringLiteral("A new update is avalable! You have version 2.1 and version ")
+                                            + published + QStringLiteral(" has been released!"),
+                                        QStringLiteral("New Update Avaliable!"), Icon::Information, Buttons::Ok,
+                                        Answer::Ok, [&] { klaunAtBox = main.klaunCalls; });
             break;
         case Outcome::Failure:
-            fake->dialogs.expectMessage(kFailure, QStringLiteral("Error!"), Icon::Critical, Buttons::Ok,
-                                        Answer::Ok);
+            fake->dialogs.expectMessage(kFailure, QStringLiteral("Error!"), Icon::Critical, Buttons::Ok, Answer::Ok);
             break;
         }
         checkForUpdate(ctx, &owner);
@@ -186,10 +181,13 @@ struct ServedCase {
     QByteArray response;
     Outcome outcome;
     const char* published;  // for NewVersion
-    bool complete;          // the whole answer arrived: Update.ini holds its body
+    bool complete;  // the whole answer arrived: Update.ini holds its body
 };
 
-void PrintTo(const ServedCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const ServedCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 class ServedFile : public UpdateCheck, public ::testing::WithParamInterface<ServedCase> {};
 
@@ -218,33 +216,29 @@ INSTANTIATE_TEST_SUITE_P(
     Answers, ServedFile,
     ::testing::Values(
         ServedCase{"Same", TestServer::Mode::Answer, http(200, "2.1\r\n"), Outcome::Latest, "", true},
-        ServedCase{"SameBeforeComma", TestServer::Mode::Answer, http(200, "2.1,released 2009\r\n"),
-                   Outcome::Latest, "", true},
-        ServedCase{"SameQuotedAndPadded", TestServer::Mode::Answer, http(200, "  \"2.1\" , x\n"),
-                   Outcome::Latest, "", true},
+        ServedCase{"SameBeforeComma", TestServer::Mode::Answer, http(200, "2.1,released 2009\r\n"), Outcome::Latest, "",
+                   true},
+        ServedCase{"SameQuotedAndPadded", TestServer::Mode::Answer, http(200, "  \"2.1\" , x\n"), Outcome::Latest, "",
+                   true},
         ServedCase{"SameNoLineEnd", TestServer::Mode::Answer, http(200, "2.1"), Outcome::Latest, "", true},
         ServedCase{"Newer", TestServer::Mode::Answer, http(200, "2.2\r\n"), Outcome::NewVersion, "2.2", true},
         ServedCase{"Older", TestServer::Mode::Answer, http(200, "2.0\r\n"), Outcome::NewVersion, "2.0", true},
-        ServedCase{"OtherNotation", TestServer::Mode::Answer, http(200, "2.10\r\n"), Outcome::NewVersion,
-                   "2.10", true},
-        ServedCase{"TrailingText", TestServer::Mode::Answer, http(200, "2.1 beta\r\n"),
-                   Outcome::NewVersion, "2.1 beta", true},
+        ServedCase{"OtherNotation", TestServer::Mode::Answer, http(200, "2.10\r\n"), Outcome::NewVersion, "2.10", true},
+        ServedCase{"TrailingText", TestServer::Mode::Answer, http(200, "2.1 beta\r\n"), Outcome::NewVersion, "2.1 beta",
+                   true},
         ServedCase{"Empty", TestServer::Mode::Answer, http(200, ""), Outcome::Failure, "", true},
-        ServedCase{"BlankFirstLine", TestServer::Mode::Answer, http(200, "\r\n2.1\r\n"), Outcome::Failure,
-                   "", true},
-        ServedCase{"EmptyQuotes", TestServer::Mode::Answer, http(200, "\"\",2.1\r\n"), Outcome::Failure,
-                   "", true},
+        ServedCase{"BlankFirstLine", TestServer::Mode::Answer, http(200, "\r\n2.1\r\n"), Outcome::Failure, "", true},
+        ServedCase{"EmptyQuotes", TestServer::Mode::Answer, http(200, "\"\",2.1\r\n"), Outcome::Failure, "", true},
         ServedCase{"Binary", TestServer::Mode::Answer, http(200, QByteArray("\x00\x01\xff\xfe\x02", 5)),
                    Outcome::Failure, "", true},
         ServedCase{"NotFound", TestServer::Mode::Answer, http(404, "2.1\r\n"), Outcome::Failure, "", false},
         ServedCase{"NeverAnswers", TestServer::Mode::Silent, {}, Outcome::Failure, "", false},
         ServedCase{"StallsMidBody", TestServer::Mode::StallAfter,
                    "HTTP/1.1 200 OK\r\nContent-Length: 100\r\n\r\n2.2\r\n", Outcome::Failure, "", false},
-        ServedCase{"Trickles", TestServer::Mode::Trickle, http(200, QByteArray(200, '2')), Outcome::Failure,
-                   "", false},
+        ServedCase{"Trickles", TestServer::Mode::Trickle, http(200, QByteArray(200, '2')), Outcome::Failure, "", false},
         ServedCase{"SeveralMegabytes", TestServer::Mode::Answer, http(200, kBig), Outcome::Failure, "", false},
-        ServedCase{"SeveralMegabytesNoLength", TestServer::Mode::Answer, http(200, kBig, false),
-                   Outcome::Failure, "", false},
+        ServedCase{"SeveralMegabytesNoLength", TestServer::Mode::Answer, http(200, kBig, false), Outcome::Failure, "",
+                   false},
         ServedCase{"Endless", TestServer::Mode::Endless, {}, Outcome::Failure, "", false}),
     [](const ::testing::TestParamInfo<ServedCase>& i) { return std::string(i.param.name); });
 

@@ -74,17 +74,15 @@ public:
             return fail(QStringLiteral("no temporary folder"));
         // Group too: a user given root's group to reach the build folder is judged by it.
         QFile::setPermissions(dir_->path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadGroup
-                                               | QFile::ExeGroup | QFile::ReadOther | QFile::ExeOther);
+                                                | QFile::ExeGroup | QFile::ReadOther | QFile::ExeOther);
 
         QString passwd = readAll("/etc/passwd"), group = readAll("/etc/group");
         for (const User& u : {kDesktop, kRefused}) {
             const QString home = homeOf(u);
             QDir().mkpath(home);
             ::chown(QFile::encodeName(home).constData(), u.uid, u.uid);
-            passwd += QStringLiteral("%1:x:%2:%2:Korvane test user:%3:/bin/sh\n")
-                          .arg(QLatin1String(u.name))
-                          .arg(u.uid)
-                          .arg(home);
+            passwd +=
+                QStringLiteral("%1:x:%2:%2:Korvane test user:%3:/bin/sh\n").arg(QLatin1String(u.name)).arg(u.uid).arg(home);
             group += QStringLiteral("%1:x:%2:\n").arg(QLatin1String(u.name)).arg(u.uid);
         }
         QDir().mkpath(dir_->path() + QStringLiteral("/rules"));
@@ -115,10 +113,12 @@ public:
         if (!polkitd_.waitForStarted())
             return fail(QStringLiteral("polkitd did not start"));
         QDBusConnection bus = QDBusConnection::systemBus();
-        if (!waitFor([&] {
-                return bus.interface()
-                       && bus.interface()->isServiceRegistered(QStringLiteral("org.freedesktop.PolicyKit1")).value();
-            }, 15000))
+        if (!waitFor(
+                [&] {
+                    return bus.interface()
+                           && bus.interface()->isServiceRegistered(QStringLiteral("org.freedesktop.PolicyKit1")).value();
+                },
+                15000))
             return fail(QStringLiteral("polkitd did not come onto the bus: ") + log());
         return true;
     }
@@ -260,4 +260,4 @@ inline UserRun runAs(const User& u, const QString& test, const QProcessEnvironme
     return run;
 }
 
-} // namespace desktopuser
+}  // namespace desktopuser

@@ -6,7 +6,6 @@
 
 #include <QTest>
 
-
 // A download wizard opened on a stick F: (a temporary folder) and a computer
 // folder "pc" for sources, every service faked.
 class WizardTest : public CopyWizardTest<Form1> {

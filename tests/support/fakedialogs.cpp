@@ -36,8 +36,8 @@ void FakeDialogs::verifyAllUsed()
     script_.clear();
 }
 
-void FakeDialogs::expectMessage(const QString& text, const QString& title, Icon icon, Buttons buttons,
-                                Answer answer, std::function<void()> during)
+void FakeDialogs::expectMessage(const QString& text, const QString& title, Icon icon, Buttons buttons, Answer answer,
+                                std::function<void()> during)
 {
     Step s{Kind::Message, {text, title, icon, buttons}, answer, {}, {}, std::move(during)};
     script_.append(s);
@@ -78,8 +78,7 @@ bool FakeDialogs::take(Kind kind, const char* what, Step* out)
     return true;
 }
 
-Dialogs::Answer FakeDialogs::message(QWidget* owner, const QString& text, const QString& title, Icon icon,
-                                     Buttons buttons)
+Dialogs::Answer FakeDialogs::message(QWidget* owner, const QString& text, const QString& title, Icon icon, Buttons buttons)
 {
     return detailedMessage(owner, text, title, icon, buttons, {});
 }
@@ -120,8 +119,7 @@ QString FakeDialogs::input(QWidget* owner, const QString& prompt, const QString&
     return s.textAnswer;
 }
 
-QStringList FakeDialogs::openFiles(QWidget* owner, const QString& title, const QString& initialPath,
-                                   const QString& filter)
+QStringList FakeDialogs::openFiles(QWidget* owner, const QString& title, const QString& initialPath, const QString& filter)
 {
     owners.append(owner);
     fileRequests.append({title, initialPath, filter});

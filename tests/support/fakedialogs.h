@@ -22,8 +22,8 @@ public:
 
     // Scripts the next message box and its answer. `during` runs while the box is
     // "open", as a person's other actions would while a modal box waits.
-    void expectMessage(const QString& text, const QString& title, Icon icon, Buttons buttons,
-                       Answer answer, std::function<void()> during = {});
+    void expectMessage(const QString& text, const QString& title, Icon icon, Buttons buttons, Answer answer,
+                       std::function<void()> during = {});
     // The same for a box with details, matched whole too.
     void expectDetailedMessage(const QString& text, const QString& title, Icon icon, Buttons buttons,
                                const QString& details, Answer answer);
@@ -38,18 +38,23 @@ public:
 
     // What the code asked, in order.
     QList<Box> shownMessages;
-    struct FileRequest { QString title; QString initialPath; QString filter; };
+    struct FileRequest {
+        QString title;
+        QString initialPath;
+        QString filter;
+    };
     QList<FileRequest> fileRequests;
-    struct FolderRequest { QString title; QString initialPath; };
+    struct FolderRequest {
+        QString title;
+        QString initialPath;
+    };
     QList<FolderRequest> folderRequests;
     QList<QWidget*> owners;
 
-    Answer message(QWidget* owner, const QString& text, const QString& title, Icon icon,
-                   Buttons buttons) override;
+    Answer message(QWidget* owner, const QString& text, const QString& title, Icon icon, Buttons buttons) override;
     Answer detailedMessage(QWidget* owner, const QString& text, const QString& title, Icon icon, Buttons buttons,
                            const QString& details) override;
-    QString input(QWidget* owner, const QString& prompt, const QString& title,
-                  const QString& defaultText) override;
+    QString input(QWidget* owner, const QString& prompt, const QString& title, const QString& defaultText) override;
     QStringList openFiles(QWidget* owner, const QString& title, const QString& initialPath,
                           const QString& filter) override;
     QString browseFolder(QWidget* owner, const QString& title, const QString& initialPath) override;

@@ -33,12 +33,12 @@ public:
     // The same for the given call (0 = the first) only.
     void failCommitOfCall(int call, int error, const QString& reason);
 
-    int steps = 4;                 // reports after the first, for a non-empty file
+    int steps = 4;  // reports after the first, for a non-empty file
     // Like the real copier: a copy reaches its name only when the commits are asked for.
     bool deferCommits = false;
     QList<Call> calls;
-    int finishCalls = 0;             // commitPending() calls
-    QStringList clearedFolders;      // clearLeftovers() calls, in order
+    int finishCalls = 0;  // commitPending() calls
+    QStringList clearedFolders;  // clearLeftovers() calls, in order
     std::function<void()> onFinish;  // runs at the start of every commitPending()
 
     // A stalled drive: the copy in hand makes no further step, and no commit lands,

@@ -8,12 +8,15 @@
 // Formats nothing: answers canFormat from a table and records each request.
 class FakeFormatter : public Formatter {
 public:
-    QMap<QString, QString> missing;        // file system -> why it cannot be made
+    QMap<QString, QString> missing;  // file system -> why it cannot be made
     bool result = true;
     QString failWhy;
-    std::function<void()> during;          // runs inside format(), as the work would
-    QMap<QString, QString> current;        // root -> the file system it holds
-    struct Call { QString root; Options options; };
+    std::function<void()> during;  // runs inside format(), as the work would
+    QMap<QString, QString> current;  // root -> the file system it holds
+    struct Call {
+        QString root;
+        Options options;
+    };
     QList<Call> calls;
 
     bool canFormat(const QString& fs, QString* why) override

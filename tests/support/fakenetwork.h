@@ -11,7 +11,7 @@
 // Records every request, in order.
 class FakeNetwork : public Network {
 public:
-    QMap<QString, QByteArray> files;          // address -> what is published there
+    QMap<QString, QByteArray> files;  // address -> what is published there
     QList<QPair<QString, QString>> requests;  // (address, local path)
 
     int downloadToFile(const QString& url, const QString& localPath) override

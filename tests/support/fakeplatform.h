@@ -22,16 +22,36 @@ public:
     QStringList documents, urls, folders;
     QList<QPair<QString, int>> programs;  // (command line, window style)
 
-    OpenResult openDocument(const QString& p) override { documents << p; return documentResult; }
-    OpenResult openUrl(const QString& u) override { urls << u; return urlResult; }
-    bool startProgram(const QString& c, int s) override { programs.append({c, s}); return startResult; }
-    bool openFolder(const QString& p) override { folders << p; return folderResult; }
+    OpenResult openDocument(const QString& p) override
+    {
+        documents << p;
+        return documentResult;
+    }
+    OpenResult openUrl(const QString& u) override
+    {
+        urls << u;
+        return urlResult;
+    }
+    bool startProgram(const QString& c, int s) override
+    {
+        programs.append({c, s});
+        return startResult;
+    }
+    bool openFolder(const QString& p) override
+    {
+        folders << p;
+        return folderResult;
+    }
 };
 
 class FakeCursor : public Cursor {
 public:
     QList<Pointer> history;
-    void setPointer(Pointer p) override { current = p; history << p; }
+    void setPointer(Pointer p) override
+    {
+        current = p;
+        history << p;
+    }
     Pointer pointer() const override { return current; }
     Pointer current = Default;
 };
@@ -50,8 +70,16 @@ public:
     bool statusReadable = true;
     void setUrl(const QString& p) override { url = p; }
     void play() override { ++plays; }
-    void stop() override { ++stops; statusText = QStringLiteral("Stopped"); }
-    bool status(QString* t) override { *t = statusReadable ? statusText : QString(); return statusReadable; }
+    void stop() override
+    {
+        ++stops;
+        statusText = QStringLiteral("Stopped");
+    }
+    bool status(QString* t) override
+    {
+        *t = statusReadable ? statusText : QString();
+        return statusReadable;
+    }
 };
 
 // A Platform whose every service is a fake owned here; the program folder is a test's own.

@@ -10,11 +10,11 @@ class FakeRegistry : public SystemRegistry {
 public:
     struct Value {
         uint32_t type = REG_SZ;
-        QByteArray data;      // as the call writes it, terminating NUL included when wanted
+        QByteArray data;  // as the call writes it, terminating NUL included when wanted
     };
     // key name -> value name -> value
     QMap<QString, QMap<QString, Value>> keys;
-    QStringList calls;        // "open KEY", "query VALUE", "close HANDLE"
+    QStringList calls;  // "open KEY", "query VALUE", "close HANDLE"
     QList<uint32_t> accessRights;
 
     void setText(const QString& key, const QString& value, const QString& text, bool withNul = true)
@@ -36,8 +36,7 @@ public:
         *handle = uintptr_t(i + 1);
         return 0;
     }
-    long queryValue(uintptr_t handle, const QString& valueName, uint32_t* type, QByteArray* buffer,
-                    uint32_t* size) override
+    long queryValue(uintptr_t handle, const QString& valueName, uint32_t* type, QByteArray* buffer, uint32_t* size) override
     {
         calls << QStringLiteral("query ") + valueName;
         const QStringList names = keys.keys();

@@ -13,14 +13,14 @@ class FakeVolumes : public Volumes {
 public:
     struct Drive {
         DriveType type = Removable;
-        QString folder;            // native folder the letter's root maps to
+        QString folder;  // native folder the letter's root maps to
         QString label;
         bool labelReadable = true;
-        bool readable = true;      // false: space and cluster queries fail with zeros
+        bool readable = true;  // false: space and cluster queries fail with zeros
         SpaceCounts space;
         ClusterFigures clusters;
-        QString fileSystem;        // as libblkid names it ("vfat"); its rules decide names and file sizes
-        QString refuseLabelWhy;    // non-empty: setVolumeLabel fails with this reason
+        QString fileSystem;  // as libblkid names it ("vfat"); its rules decide names and file sizes
+        QString refuseLabelWhy;  // non-empty: setVolumeLabel fails with this reason
         // What an eject of it does; an ejected drive's letter goes once the work is done.
         EjectResult::Outcome ejectOutcome = EjectResult::Ejected;
         QStringList ejectHolders;
@@ -31,8 +31,8 @@ public:
 
     // Adds (or replaces) a drive; figures derive clusters from space when unset.
     Drive& add(QChar letter, const Drive& drive);
-    Drive& add(QChar letter, DriveType type, const QString& folder, const QString& label = {},
-               uint64_t total = 0, uint64_t available = 0);
+    Drive& add(QChar letter, DriveType type, const QString& folder, const QString& label = {}, uint64_t total = 0,
+               uint64_t available = 0);
     void remove(QChar letter);
     Drive* drive(QChar letter);
 
@@ -41,10 +41,10 @@ public:
 
     int logicalDrivesCalls = 0;
     QList<QPair<QString, QString>> setLabelCalls;  // (root, label)
-    QStringList spaceQueries;                      // roots as given
-    std::function<void()> onToLetter;              // called by each toLetter: a slow drive map
-    QStringList ejectCalls;                        // roots as given
-    int ejectMilliseconds = 0;                     // how long the eject work takes
+    QStringList spaceQueries;  // roots as given
+    std::function<void()> onToLetter;  // called by each toLetter: a slow drive map
+    QStringList ejectCalls;  // roots as given
+    int ejectMilliseconds = 0;  // how long the eject work takes
     std::atomic<bool> ejectRanOnUiThread{false};
 
     uint32_t logicalDrives() override;

@@ -21,12 +21,12 @@ inline void PrintTo(const QString& s, std::ostream* os)
 }
 
 // Skips the running test where real drives cannot be made.
-#define KV_REQUIRE_LOOP_DEVICES()                                                                  \
-    do {                                                                                           \
-        if (geteuid() != 0)                                                                        \
-            GTEST_SKIP() << "needs root to attach and mount loop devices";                         \
-        if (!QFileInfo::exists(QStringLiteral("/dev/loop-control")))                               \
-            GTEST_SKIP() << "this machine has no loop devices (/dev/loop-control is missing)";     \
+#define KV_REQUIRE_LOOP_DEVICES()                                                                                      \
+    do {                                                                                                               \
+        if (geteuid() != 0)                                                                                            \
+            GTEST_SKIP() << "needs root to attach and mount loop devices";                                             \
+        if (!QFileInfo::exists(QStringLiteral("/dev/loop-control")))                                                   \
+            GTEST_SKIP() << "this machine has no loop devices (/dev/loop-control is missing)";                         \
     } while (0)
 
 // The kernel's mount table as this process sees it now; empty when it cannot be read.
@@ -130,8 +130,9 @@ public:
         switch (kind_) {
         case Kind::Exfat: r = runTool({"mount.exfat-fuse", device_, mountPoint_}); break;
         case Kind::Fat:
-            r = runTool({"fusefat", "-o", QStringLiteral("%1,blkdev,fsname=%2").arg(readOnlyMount_ ? "ro" : "rw+", device_),
-                         device_, mountPoint_});
+            r = runTool({"fusefat", "-o",
+                         QStringLiteral("%1,blkdev,fsname=%2").arg(readOnlyMount_ ? "ro" : "rw+", device_), device_,
+                         mountPoint_});
             break;
         case Kind::Ext4: r = runTool({"mount", device_, mountPoint_}); break;
         }

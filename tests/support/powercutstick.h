@@ -22,16 +22,16 @@
 #endif
 
 // Skips the running test where a stick cannot be made to lose its power.
-#define KV_REQUIRE_POWER_CUTS()                                                                     \
-    do {                                                                                            \
-        KV_REQUIRE_LOOP_DEVICES();                                                                  \
-        if (!QFileInfo::exists(QStringLiteral("/dev/fuse")))                                        \
-            GTEST_SKIP() << "this machine has no FUSE (/dev/fuse is missing)";                      \
-        if (!QFileInfo(QStringLiteral(KV_POWERCUT_FS)).isExecutable())                              \
-            GTEST_SKIP() << "the power-cut layer kv_powercut_fs was not built";                     \
-        if (findTool(QStringLiteral("mount.exfat-fuse")).isEmpty() ||                               \
-            findTool(QStringLiteral("fsck.exfat")).isEmpty() || findTool(QStringLiteral("e2fsck")).isEmpty()) \
-            GTEST_SKIP() << "needs mount.exfat-fuse, fsck.exfat and e2fsck";                         \
+#define KV_REQUIRE_POWER_CUTS()                                                                                        \
+    do {                                                                                                               \
+        KV_REQUIRE_LOOP_DEVICES();                                                                                     \
+        if (!QFileInfo::exists(QStringLiteral("/dev/fuse")))                                                           \
+            GTEST_SKIP() << "this machine has no FUSE (/dev/fuse is missing)";                                         \
+        if (!QFileInfo(QStringLiteral(KV_POWERCUT_FS)).isExecutable())                                                 \
+            GTEST_SKIP() << "the power-cut layer kv_powercut_fs was not built";                                        \
+        if (findTool(QStringLiteral("mount.exfat-fuse")).isEmpty() || findTool(QStringLiteral("fsck.exfat")).isEmpty() \
+            || findTool(QStringLiteral("e2fsck")).isEmpty())                                                           \
+            GTEST_SKIP() << "needs mount.exfat-fuse, fsck.exfat and e2fsck";                                           \
     } while (0)
 
 // A stick whose power can be cut. Its image file is served by kv_powercut_fs (a process of
@@ -99,8 +99,8 @@ public:
         layer_.setProcessChannelMode(QProcess::SeparateChannels);
         layer_.start();
         if (!layer_.waitForStarted(5000) || !readLine(5000).startsWith("ready"))
-            return fail(why, QStringLiteral("the power-cut layer did not start: ") +
-                                 QString::fromLocal8Bit(layer_.readAllStandardError()));
+            return fail(why, QStringLiteral("the power-cut layer did not start: ")
+                                 + QString::fromLocal8Bit(layer_.readAllStandardError()));
         return live_.attach(layerDir_ + '/' + QFileInfo(image_).fileName(), why) && live_.mount(kind_, mountPoint_, why);
     }
 
@@ -180,8 +180,10 @@ public:
         for (const QString& name : QDir(QStringLiteral("/media")).entryList({QStringLiteral("kvpower-*")}, QDir::Dirs))
             if (ended(QStringLiteral("/media/") + name))
                 QDir(QStringLiteral("/media")).rmdir(name);
-        for (const QString& name : QDir(QStringLiteral("/var/tmp")).entryList({QStringLiteral("kv-powercut-*")}, QDir::Dirs))
-            if (ended(QStringLiteral("/var/tmp/") + name) && !isMounted(QStringLiteral("/var/tmp/") + name + QStringLiteral("/layer")))
+        for (const QString& name :
+             QDir(QStringLiteral("/var/tmp")).entryList({QStringLiteral("kv-powercut-*")}, QDir::Dirs))
+            if (ended(QStringLiteral("/var/tmp/") + name)
+                && !isMounted(QStringLiteral("/var/tmp/") + name + QStringLiteral("/layer")))
                 QDir(QStringLiteral("/var/tmp/") + name).removeRecursively();
     }
 
@@ -232,8 +234,8 @@ private:
                                               : runTool({"mount.exfat-fuse", device, at});
             // Whatever the tool said, what it may have mounted is ours to unmount.
             mountPoint = at;
-            return (r.ok() && isMounted(at)) ||
-                   fail(why, QStringLiteral("cannot mount %1 at %2: %3").arg(device, at, r.output));
+            return (r.ok() && isMounted(at))
+                   || fail(why, QStringLiteral("cannot mount %1 at %2: %3").arg(device, at, r.output));
         }
         void unmount()
         {

@@ -48,11 +48,13 @@ private:
     <allow receive_sender="*"/>
   </policy>
 </busconfig>
-)").arg(dir_.path(), kind_ == Kind::System ? QStringLiteral("system") : QStringLiteral("session")).toUtf8());
+)")
+                    .arg(dir_.path(), kind_ == Kind::System ? QStringLiteral("system") : QStringLiteral("session"))
+                    .toUtf8());
         f.close();
         bus_.setProgram(QStringLiteral("dbus-daemon"));
-        bus_.setArguments({QStringLiteral("--config-file=") + config, QStringLiteral("--nofork"),
-                           QStringLiteral("--print-address")});
+        bus_.setArguments(
+            {QStringLiteral("--config-file=") + config, QStringLiteral("--nofork"), QStringLiteral("--print-address")});
         bus_.start();
         if (!bus_.waitForStarted() || !bus_.waitForReadyRead(10000))
             return false;

@@ -183,8 +183,8 @@ private:
         // Before anything in this program opens the system bus: Qt connects to it once.
         qputenv("DBUS_SYSTEM_BUS_ADDRESS", bus_.readLine().trimmed());
         // Ordinary users of the tests reach the bus's socket in here, and nothing else.
-        QFile::setPermissions(dir_->path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner
-                                               | QFile::ExeGroup | QFile::ExeOther);
+        QFile::setPermissions(dir_->path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ExeGroup
+                                                | QFile::ExeOther);
         for (Companion* c : std::as_const(companions_))
             if (!c->start(why)) {
                 TearDown();
@@ -230,12 +230,12 @@ private:
 
 inline Service* Service::instance = static_cast<Service*>(::testing::AddGlobalTestEnvironment(new Service));
 
-} // namespace realdisk
+}  // namespace realdisk
 
 // Skips the running test where the real service cannot run; fails it where it should but does not.
-#define KV_REQUIRE_REAL_DISK_SERVICE()                                                             \
-    do {                                                                                           \
-        KV_REQUIRE_LOOP_DEVICES();                                                                 \
-        QString whyNot_;                                                                           \
-        ASSERT_TRUE(realdisk::Service::start(&whyNot_)) << whyNot_.toStdString();                  \
+#define KV_REQUIRE_REAL_DISK_SERVICE()                                                                                 \
+    do {                                                                                                               \
+        KV_REQUIRE_LOOP_DEVICES();                                                                                     \
+        QString whyNot_;                                                                                               \
+        ASSERT_TRUE(realdisk::Service::start(&whyNot_)) << whyNot_.toStdString();                                      \
     } while (0)

@@ -19,11 +19,11 @@ public:
     // "completed TITLE NOTCOPIED of COUNT" (TITLE 0 when nothing failed), "stopped", "leave".
     QStringList events;
     QList<int> percents;
-    int passed = 0;      // files the page has passed
+    int passed = 0;  // files the page has passed
     int notCopied = -1;  // stays -1 unless the run completed
     QString reportTitle, report, details;
 
-    std::function<void(int)> onStart;             // at startFile(i)
+    std::function<void(int)> onStart;  // at startFile(i)
     std::function<void(int passed)> onFileDone;  // as a file is passed
 
     int entryCount() const override { return int(sources.size()); }

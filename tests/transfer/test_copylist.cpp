@@ -67,7 +67,8 @@ TEST_F(CopyListTest, SummaryThresholds)
         {{GiB, GiB}, QStringLiteral("2 files - 2048 MB (2 GB)"), QStringLiteral("2048 MB (2 GB)")},
         {{GiB / 2, GiB / 2}, QStringLiteral("2 files - 1024 MB"), QStringLiteral("1024 MB")},
         {{429496730, 429496730, 429496730, 429496730, 429496728},
-         QStringLiteral("5 files - 2048 MB (2 GB)"), QStringLiteral("2048 MB (2 GB)")},
+         QStringLiteral("5 files - 2048 MB (2 GB)"),
+         QStringLiteral("2048 MB (2 GB)")},
         {{2 * GiB}, QStringLiteral("1 files - 2048 MB (2 GB)"), QStringLiteral("2048 MB (2 GB)")},
         {{5 * GiB}, QStringLiteral("1 files - 5120 MB (5 GB)"), QStringLiteral("5120 MB (5 GB)")},
     };
@@ -97,8 +98,8 @@ TEST_F(CopyListTest, JoinsAtARootSameFileTwiceAndEraseSubtractsWhatWasCounted)
     writeWhole(root + QStringLiteral("/a.mp3"), QByteArray(100, 'a'));
     writeWhole(root + QStringLiteral("/b.mp3"), QByteArray(200, 'b'));
     addFiles({root + QStringLiteral("/a.mp3"), root + QStringLiteral("/b.mp3"), root + QStringLiteral("/a.mp3")});
-    EXPECT_EQ(entries(), (QStringList{QStringLiteral("G:\\a.mp3"), QStringLiteral("G:\\b.mp3"),
-                                      QStringLiteral("G:\\a.mp3")}));
+    EXPECT_EQ(entries(),
+              (QStringList{QStringLiteral("G:\\a.mp3"), QStringLiteral("G:\\b.mp3"), QStringLiteral("G:\\a.mp3")}));
     EXPECT_EQ(form->listTotalBytes(), toFixed(400));
 
     // The file grows after it was listed, then vanishes: the total never drifts.
@@ -157,8 +158,8 @@ TEST_F(CopyListTest, AddFromFolderTakesOrdinaryFilesByNameAndSkipsWhatItCannotRe
     ASSERT_EQ(fp.dialogs.folderRequests.size(), 1);
     EXPECT_EQ(fp.dialogs.folderRequests[0].title, QStringLiteral("Select the folder to get files from"));
     const QString l = letter(folder);
-    EXPECT_EQ(entries(), (QStringList{l + QStringLiteral("\\A.mp3"), l + QStringLiteral("\\b.mp3"),
-                                      l + QStringLiteral("\\c.mp3")}));
+    EXPECT_EQ(entries(),
+              (QStringList{l + QStringLiteral("\\A.mp3"), l + QStringLiteral("\\b.mp3"), l + QStringLiteral("\\c.mp3")}));
     EXPECT_EQ(text("Label20"), QStringLiteral("3 files - 6 Bytes"));
 
     // Only hidden files and subfolders: nothing added, the summary as it was.
@@ -232,7 +233,11 @@ TEST_F(CopyListTest, ALongAddShowsTheListSoFarEveryFewFilesUnderTheBusyPointerAn
         const char* how;
         std::function<void()> add;
     } cases[] = {
-        {"Add from folder", [&] { fp.dialogs.expectBrowseFolder(folder); click("Command19"); }},
+        {"Add from folder",
+         [&] {
+             fp.dialogs.expectBrowseFolder(folder);
+             click("Command19");
+         }},
         {"Add File", [&] { addFiles(natives); }},
     };
     for (const Case& c : cases) {
@@ -296,9 +301,12 @@ TEST_F(CopyListTest, ABoxNamingRefusedFilesTakesClicksAndKeys)
         std::function<void()> chooses;
         QString named;
     } cases[] = {
-        {"Command19", [&] { fp.dialogs.expectBrowseFolder(folder); },
-         letter(folder) + QStringLiteral("\\odd\\name.mp3")},
-        {"Command16", [&] { fp.dialogs.expectOpenFiles({odd, fine}); }, odd},
+        {"Command19", [&] { fp.dialogs.expectBrowseFolder(folder); }, letter(folder) + QStringLiteral("\\odd\\name.mp3")},
+        {"Command16",
+         [&] {
+             fp.dialogs.expectOpenFiles({odd, fine});
+         },
+         odd},
     };
     QPushButton other(QStringLiteral("Other"));
     other.show();
@@ -309,11 +317,10 @@ TEST_F(CopyListTest, ABoxNamingRefusedFilesTakesClicksAndKeys)
         child<CopyListPage>("Frame3")->resetList();
         reached = 0;
         c.chooses();
-        fp.dialogs.expectMessage(head + c.named, QStringLiteral("Error"), Icon::Exclamation, Buttons::Ok, Answer::Ok,
-                                 [&] {
-                                     QTest::mouseClick(&other, Qt::LeftButton);
-                                     QTest::keyClick(&other, Qt::Key_Space);
-                                 });
+        fp.dialogs.expectMessage(head + c.named, QStringLiteral("Error"), Icon::Exclamation, Buttons::Ok, Answer::Ok, [&] {
+            QTest::mouseClick(&other, Qt::LeftButton);
+            QTest::keyClick(&other, Qt::Key_Space);
+        });
         click(c.button);
         EXPECT_EQ(reached, 2);
         EXPECT_EQ(entries(), QStringList{letter(fine)});
@@ -339,7 +346,8 @@ TEST_F(CopyListTest, ManyFilesAtOnceAreAllAcceptedPastTheOldLimits)
     QStringList files;
     const QString folder = dirs.make(QStringLiteral("pc/many"));
     for (int i = 0; i < 400; ++i) {
-        const QString p = folder + QStringLiteral("/a-rather-long-file-name-for-the-dialog-%1.mp3").arg(i, 4, 10, QLatin1Char('0'));
+        const QString p =
+            folder + QStringLiteral("/a-rather-long-file-name-for-the-dialog-%1.mp3").arg(i, 4, 10, QLatin1Char('0'));
         writeWhole(p, "x");
         files << p;
     }
@@ -386,8 +394,8 @@ TEST_F(CopyListTest, DroppedFilesAndFoldersAreAddedInTheirOrderAsAddFileAndAddFr
     ASSERT_TRUE(drop({a, folder, z, odd, a}));
     fp.dialogs.verifyAllUsed();
     const QString l = letter(folder);
-    EXPECT_EQ(entries(), (QStringList{letter(a), l + QStringLiteral("\\b.mp3"), l + QStringLiteral("\\c.mp3"), letter(z),
-                                      letter(a)}));
+    EXPECT_EQ(entries(), (QStringList{letter(a), l + QStringLiteral("\\b.mp3"), l + QStringLiteral("\\c.mp3"),
+                                      letter(z), letter(a)}));
     EXPECT_EQ(text("Label20"), QStringLiteral("5 files - 11 Bytes"));
     EXPECT_TRUE(list()->styleSheet().isEmpty());
     EXPECT_TRUE(fp.dialogs.fileRequests.isEmpty());
@@ -487,17 +495,18 @@ TEST_F(CopyListTest, FilesOnAStickThatLeadOffItOrHaveNoTextNameAreRefusedByName)
     writeWhole(QDir(stick).filePath(QStringLiteral("Linked/inner.mp3")), "inner");
     ASSERT_TRUE(QFile::link(secret, QDir(stick).filePath(QStringLiteral("link.mp3"))));
     const QDir onStick(stick);
-    ASSERT_TRUE(QFile::link(onStick.filePath(QStringLiteral("song.mp3")), onStick.filePath(QStringLiteral("alias.mp3"))));
+    ASSERT_TRUE(
+        QFile::link(onStick.filePath(QStringLiteral("song.mp3")), onStick.filePath(QStringLiteral("alias.mp3"))));
     ASSERT_TRUE(QFile::link(pc, onStick.filePath(QStringLiteral("Away"))));
-    const QString head =
-        QStringLiteral("These files cannot be added because they lead off the drive (a link, or another drive inside it):");
+    const QString head = QStringLiteral(
+        "These files cannot be added because they lead off the drive (a link, or another drive inside it):");
 
     // Add File: links on the stick, as the file or a folder on the way; the computer's own
     // files are the person's business.
     fp.dialogs.expectOpenFiles({onStick.filePath(QStringLiteral("link.mp3")), onStick.filePath(QStringLiteral("song.mp3")),
                                 onStick.filePath(QStringLiteral("Away/secret.txt")), secret});
-    fp.dialogs.expectMessage(head + QStringLiteral("\nF:\\link.mp3\nF:\\Away\\secret.txt"),
-                             QStringLiteral("Error"), Icon::Exclamation, Buttons::Ok, Answer::Ok);
+    fp.dialogs.expectMessage(head + QStringLiteral("\nF:\\link.mp3\nF:\\Away\\secret.txt"), QStringLiteral("Error"),
+                             Icon::Exclamation, Buttons::Ok, Answer::Ok);
     click("Command16");
     EXPECT_EQ(entries(), (QStringList{QStringLiteral("F:\\song.mp3"), letter(secret)}));
 

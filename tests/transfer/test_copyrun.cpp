@@ -328,11 +328,12 @@ TEST_F(CopyRunTest, ANewRunStartsFromNothingInWordsAsOnTheBars)
                     << QString::number(bar("p2")->value()) << text("Label23");
         });
         click("Command23");
-        EXPECT_EQ(atStart.join(u'|').toStdString(),
-                  (QStringList{QStringLiteral("Current File: 0% Complete"), QStringLiteral("Overall progress: 0% Complete"),
-                               QStringLiteral("0"), QStringLiteral("0"), QStringLiteral("Copying: ") + letter(a)})
-                      .join(u'|')
-                      .toStdString());
+        EXPECT_EQ(
+            atStart.join(u'|').toStdString(),
+            (QStringList{QStringLiteral("Current File: 0% Complete"), QStringLiteral("Overall progress: 0% Complete"),
+                         QStringLiteral("0"), QStringLiteral("0"), QStringLiteral("Copying: ") + letter(a)})
+                .join(u'|')
+                .toStdString());
         EXPECT_EQ(text("Label22"), texts::overallComplete);
     };
 
@@ -394,20 +395,22 @@ TEST_F(CopyRunTest, NamesTheDriveRefusesAreCopiedUnderSafeNamesThatReplaceNoOthe
     const QString trail = source(QStringLiteral("x/trail. "), "trail");
     toReview({colon, plain, upper, what1, what2, trail}, QStringLiteral("Dest"));
     fp.dialogs.expectMessage(
-        QStringLiteral("5 files were copied under other names, as the drive does not allow their own:\n") + letter(colon)
-            + QStringLiteral(" as a_b (2).mp3\n") + letter(upper) + QStringLiteral(" as A_B (3).mp3\n") + letter(what1)
-            + QStringLiteral(" as what_.mp3\n") + letter(what2)
-            + QStringLiteral(" as what_.mp3\n") + letter(trail) + QStringLiteral(" as trail"),
+        QStringLiteral("5 files were copied under other names, as the drive does not allow their own:\n")
+            + letter(colon) + QStringLiteral(" as a_b (2).mp3\n") + letter(upper) + QStringLiteral(" as A_B (3).mp3\n")
+            + letter(what1) + QStringLiteral(" as what_.mp3\n") + letter(what2) + QStringLiteral(" as what_.mp3\n")
+            + letter(trail) + QStringLiteral(" as trail"),
         QString(), Icon::Information, Buttons::Ok, Answer::Ok);
     click("Command23");
     EXPECT_EQ(text("Label23"), texts::copyComplete);
     const QString dest = QDir(stick).filePath(QStringLiteral("Dest"));
-    EXPECT_EQ(filesIn(dest), (QStringList{QStringLiteral("A_B (3).mp3"), QStringLiteral("a_b (2).mp3"),
-                                          QStringLiteral("a_b.mp3"), QStringLiteral("trail"), QStringLiteral("what_.mp3")}));
+    EXPECT_EQ(filesIn(dest),
+              (QStringList{QStringLiteral("A_B (3).mp3"), QStringLiteral("a_b (2).mp3"), QStringLiteral("a_b.mp3"),
+                           QStringLiteral("trail"), QStringLiteral("what_.mp3")}));
     EXPECT_EQ(readWhole(dest + QStringLiteral("/a_b.mp3")), QByteArray("plain"));
     EXPECT_EQ(readWhole(dest + QStringLiteral("/a_b (2).mp3")), QByteArray("colon"));
     EXPECT_EQ(readWhole(dest + QStringLiteral("/A_B (3).mp3")), QByteArray("upper"));
-    EXPECT_EQ(readWhole(dest + QStringLiteral("/what_.mp3")), QByteArray("what2")) << "one name to begin with: the later wins";
+    EXPECT_EQ(readWhole(dest + QStringLiteral("/what_.mp3")), QByteArray("what2"))
+        << "one name to begin with: the later wins";
     EXPECT_EQ(readWhole(dest + QStringLiteral("/trail")), QByteArray("trail"));
 
     // A recopy lands on the same names, replacing the first copies and nothing else.
@@ -436,12 +439,13 @@ TEST_F(CopyRunTest, EveryFailedFileIsInTheReportsDetails)
     toReview(sources);
     fp.dialogs.expectDetailedMessage(
         QStringLiteral("Copy Error - 7 files could not be copied:") + lines
-            + QStringLiteral("\n(and 2 more)\n\n1 file was copied under another name, as the drive does not allow its own:\n")
+            + QStringLiteral(
+                "\n(and 2 more)\n\n1 file was copied under another name, as the drive does not allow its own:\n")
             + letter(star) + QStringLiteral(" as star_.mp3"),
         QStringLiteral("28"), Icon::Critical, Buttons::Ok,
         QStringLiteral("7 files could not be copied:") + all
-            + QStringLiteral("\n\n1 file was copied under another name, as the drive does not allow its own:\n") + letter(star)
-            + QStringLiteral(" as star_.mp3"),
+            + QStringLiteral("\n\n1 file was copied under another name, as the drive does not allow its own:\n")
+            + letter(star) + QStringLiteral(" as star_.mp3"),
         Answer::Ok);
     click("Command23");
     EXPECT_EQ(text("Label23"), QStringLiteral("7 of 8 files were not copied."));
@@ -467,9 +471,10 @@ TEST_F(CopyRunTest, CompletionWaitsForTheCommitsAndReportsTheirFailures)
                              QStringLiteral("28"), Icon::Critical, Buttons::Ok, Answer::Ok);
     click("Command23");
     EXPECT_EQ(copier.finishCalls, 1);
-    EXPECT_EQ(atCommit, (QStringList{QStringLiteral("Overall progress: 66% Complete"), QStringLiteral("Copying: ") + letter(c),
-                                     QString()}));
-    EXPECT_EQ(text("Label22"), QStringLiteral("Overall progress: 1 of 3 files copied")) << "a failed commit is a file not copied";
+    EXPECT_EQ(atCommit, (QStringList{QStringLiteral("Overall progress: 66% Complete"),
+                                     QStringLiteral("Copying: ") + letter(c), QString()}));
+    EXPECT_EQ(text("Label22"), QStringLiteral("Overall progress: 1 of 3 files copied"))
+        << "a failed commit is a file not copied";
     EXPECT_EQ(text("Label23"), QStringLiteral("2 of 3 files were not copied."));
     EXPECT_EQ(filesIn(stick), QStringList{QStringLiteral("c.mp3")});
 }
@@ -572,7 +577,8 @@ TEST_F(CopyRunTest, EjectAfterARunWaitsForTheCommitsThenUnmountsOffTheWindowsThr
     toReview({a, b}, QStringLiteral("Dest"));
     auto* eject = child<QPushButton>("cmdEject");
     EXPECT_EQ(eject->text(), QStringLiteral("Eject"));
-    EXPECT_EQ(eject->toolTip(), QStringLiteral("Eject the drive the files were copied to, so that it can be unplugged safely"));
+    EXPECT_EQ(eject->toolTip(),
+              QStringLiteral("Eject the drive the files were copied to, so that it can be unplugged safely"));
     bool enabledDuringRun = true;
     copier.onReport(1, 0, [&] { enabledDuringRun = eject->isEnabled(); });
     click("Command23");
@@ -618,15 +624,24 @@ TEST_F(CopyRunTest, EjectSaysWhatHoldsABusyDriveAndWhyOneFailed)
         QString text;
         Icon icon;
     } cases[] = {
-        {"busy, holders known", Volumes::EjectResult::Busy,
-         {QStringLiteral("player (process 812)"), QStringLiteral("bash (process 4410)")}, {},
-         QStringLiteral("Drive F:\\ (STICK) is in use by:\nplayer (process 812)\nbash (process 4410)\n\nClose them, then "
-                        "eject the drive again."),
+        {"busy, holders known",
+         Volumes::EjectResult::Busy,
+         {QStringLiteral("player (process 812)"), QStringLiteral("bash (process 4410)")},
+         {},
+         QStringLiteral(
+             "Drive F:\\ (STICK) is in use by:\nplayer (process 812)\nbash (process 4410)\n\nClose them, then "
+             "eject the drive again."),
          Icon::Exclamation},
-        {"busy, holders unknown", Volumes::EjectResult::Busy, {}, {},
+        {"busy, holders unknown",
+         Volumes::EjectResult::Busy,
+         {},
+         {},
          QStringLiteral("Drive F:\\ (STICK) is in use. Close the files and programs that use it, then eject it again."),
          Icon::Exclamation},
-        {"failed", Volumes::EjectResult::Failed, {}, QStringLiteral("Another operation on a drive is still running."),
+        {"failed",
+         Volumes::EjectResult::Failed,
+         {},
+         QStringLiteral("Another operation on a drive is still running."),
          QStringLiteral("Drive F:\\ (STICK) could not be ejected. Another operation on a drive is still running."),
          Icon::Critical},
     };
@@ -661,7 +676,6 @@ TEST_F(CopyRunTest, EjectIsOfferedOnlyForARemovableDestination)
     EXPECT_TRUE(fp.volumes.ejectCalls.isEmpty());
 }
 
-
 TEST_F(CopyRunTest, TheRunNamesFilesAsShownAndKeepsTheStickBounded)
 {
     const QString odd = source(QStringLiteral("song\u202Egpj.exe"), "odd");
@@ -672,8 +686,7 @@ TEST_F(CopyRunTest, TheRunNamesFilesAsShownAndKeepsTheStickBounded)
         copying << text("Label23");
     });
     click("Command23");
-    EXPECT_EQ(copying,
-              QStringList{QStringLiteral("Copying: ") + letter(pc) + QStringLiteral("\\song<U+202E>gpj.exe")});
+    EXPECT_EQ(copying, QStringList{QStringLiteral("Copying: ") + letter(pc) + QStringLiteral("\\song<U+202E>gpj.exe")});
     ASSERT_EQ(copier.calls.size(), 2);
     EXPECT_EQ(copier.calls[1].dest, QDir(stick).filePath(QStringLiteral("Dest/song\u202Egpj.exe"))) << "the real name";
     for (const FakeFileCopier::Call& call : copier.calls) {

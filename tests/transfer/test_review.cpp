@@ -82,12 +82,12 @@ TEST_F(ReviewTest, FitRuleAtEqualOneByteOverAndAfterRemovingFiles)
     // Free space is counted in whole 4096-byte clusters, and so is every file.
     setFree(8192);
     toFrame3();
-    addFiles({source(QStringLiteral("a.bin"), QByteArray(4000, 'a')), source(QStringLiteral("b.bin"), QByteArray(4097, 'b'))});
+    addFiles({source(QStringLiteral("a.bin"), QByteArray(4000, 'a')),
+              source(QStringLiteral("b.bin"), QByteArray(4097, 'b'))});
     click("Command13");
     EXPECT_EQ(review()->fitColour(), ReviewPage::kRed) << "one byte over a cluster";
     EXPECT_EQ(text("Label10"), QStringLiteral("Drive Space Required: 12 KB"));
-    fp.dialogs.expectMessage(texts::notEnoughSpace,
-                             texts::copyErrorTitle, Icon::Critical, Buttons::Ok, Answer::Ok);
+    fp.dialogs.expectMessage(texts::notEnoughSpace, texts::copyErrorTitle, Icon::Critical, Buttons::Ok, Answer::Ok);
     click("Command23");
     EXPECT_EQ(page(), QStringLiteral("Frame4"));
 
@@ -119,8 +119,7 @@ TEST_F(ReviewTest, ManySmallFilesDoNotFitWhereTheirBytesWould)
     ASSERT_EQ(page(), QStringLiteral("Frame4"));
     EXPECT_EQ(review()->fitColour(), ReviewPage::kRed);
     EXPECT_EQ(text("Label10"), QStringLiteral("Drive Space Required: 84 KB"));
-    fp.dialogs.expectMessage(texts::notEnoughSpace,
-                             texts::copyErrorTitle, Icon::Critical, Buttons::Ok, Answer::Ok);
+    fp.dialogs.expectMessage(texts::notEnoughSpace, texts::copyErrorTitle, Icon::Critical, Buttons::Ok, Answer::Ok);
     click("Command23");
     EXPECT_EQ(page(), QStringLiteral("Frame4"));
     EXPECT_TRUE(copier.calls.isEmpty());
@@ -165,8 +164,9 @@ TEST_F(ReviewTest, FilesTooLargeForFat32AreToldBeforeCopying)
     click("Command13");
     ASSERT_EQ(page(), QStringLiteral("Frame4"));
     EXPECT_TRUE(notice()->isVisible());
-    EXPECT_EQ(notice()->text(),
-              QStringLiteral("2 files are 4 GB or larger: a FAT32 drive cannot hold them, so they will not be copied."));
+    EXPECT_EQ(
+        notice()->text(),
+        QStringLiteral("2 files are 4 GB or larger: a FAT32 drive cannot hold them, so they will not be copied."));
     EXPECT_EQ(review()->tooLarge(), 2);
 
     click("Command24");
@@ -174,7 +174,8 @@ TEST_F(ReviewTest, FilesTooLargeForFat32AreToldBeforeCopying)
     click("Command17");
     click("Command13");
     EXPECT_TRUE(notice()->isVisible());
-    EXPECT_EQ(notice()->text(), QStringLiteral("1 file is 4 GB or larger: a FAT32 drive cannot hold it, so it will not be copied."));
+    EXPECT_EQ(notice()->text(),
+              QStringLiteral("1 file is 4 GB or larger: a FAT32 drive cannot hold it, so it will not be copied."));
 
     click("Command24");
     setCurrentRow(list(), 0);

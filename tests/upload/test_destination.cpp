@@ -16,7 +16,8 @@ TEST_F(UploadTest, FirstUploadEverShowsAnEmptyDestinationAndRefusesNext)
     EXPECT_EQ(page(), QStringLiteral("Frame1"));
     EXPECT_EQ(text("Label6"), QStringLiteral("Destination: None Set"));
     toFrame2();
-    EXPECT_EQ(child<QFrame>("Frame2")->findChild<QGroupBox*>()->title(), QStringLiteral("Upload Wizard - Select Destination"));
+    EXPECT_EQ(child<QFrame>("Frame2")->findChild<QGroupBox*>()->title(),
+              QStringLiteral("Upload Wizard - Select Destination"));
     EXPECT_EQ(text("Label5"),
               QStringLiteral("Select the destination to copy the files from your drive to your computer"));
     EXPECT_EQ(text("Label6"), QStringLiteral("Destination: "));
@@ -31,7 +32,11 @@ TEST_F(UploadTest, FirstUploadEverShowsAnEmptyDestinationAndRefusesNext)
 
 TEST_F(UploadTest, NextWritesTheWholeFolderWithItsBackslashAndTheNextOpeningShowsIt)
 {
-    const struct { QString folder; QString shown; QString stored; } cases[] = {
+    const struct {
+        QString folder;
+        QString shown;
+        QString stored;
+    } cases[] = {
         {QStringLiteral("Music"), QStringLiteral("Z:\\Music"), QStringLiteral("Z:\\Music\\")},
         {QString(), QStringLiteral("Z:\\"), QStringLiteral("Z:\\")},
         {QStringLiteral("Music, Live"), QStringLiteral("Z:\\Music, Live"), QStringLiteral("Z:\\Music, Live\\")},

@@ -14,11 +14,10 @@ QString title(QWidget* frame)
 TEST_F(UploadTest, PagesInTheirOrderWithTheirCaptions)
 {
     const char* order[] = {"Frame1", "Frame2", "Frame3", "Frame4", "Frame7"};
-    const QString captions[] = {QStringLiteral("Upload Wizard - Get Drive"),
-                                QStringLiteral("Upload Wizard - Select Destination"),
-                                QStringLiteral("Upload Wizard - Get Music to Upload"),
-                                QStringLiteral("Upload Wizard - Ready to Copy"),
-                                QStringLiteral("Upload Wizard - Copying Files")};
+    const QString captions[] = {
+        QStringLiteral("Upload Wizard - Get Drive"), QStringLiteral("Upload Wizard - Select Destination"),
+        QStringLiteral("Upload Wizard - Get Music to Upload"), QStringLiteral("Upload Wizard - Ready to Copy"),
+        QStringLiteral("Upload Wizard - Copying Files")};
     const QObjectList& kids = form->children();
     qsizetype previous = -1;
     for (int i = 0; i < 5; ++i) {
@@ -43,12 +42,23 @@ TEST_F(UploadTest, EveryExitButtonAndTheCloseBoxAskExitUploadWizard)
 {
     const QString music = pcFolder(QStringLiteral("Music"));
     const QString song = onStick(QStringLiteral("a.mp3"), "abc");
-    struct Step { const char* exit; std::function<void()> forward; };
+    struct Step {
+        const char* exit;
+        std::function<void()> forward;
+    };
     const Step steps[] = {
         {"Command4", [] {}},
         {"Command8", [this] { click("Command3"); }},
-        {"Command15", [&] { change(music); click("Command7"); }},
-        {"Command22", [&] { addFiles({song}); click("Command13"); }},
+        {"Command15",
+         [&] {
+             change(music);
+             click("Command7");
+         }},
+        {"Command22",
+         [&] {
+             addFiles({song});
+             click("Command13");
+         }},
     };
     for (const Step& s : steps) {
         s.forward();
@@ -142,8 +152,7 @@ TEST_F(UploadTest, ReviewFitsTheListAgainstTheDestinationsFreeSpace)
     EXPECT_EQ(form->GetDriveLeftUploads(), QStringLiteral("8 KB"));
     EXPECT_EQ(form->GetDriveSize(), QStringLiteral("1024 MB"));
 
-    fp.dialogs.expectMessage(texts::notEnoughSpace,
-                             texts::copyErrorTitle, Icon::Critical, Buttons::Ok, Answer::Ok);
+    fp.dialogs.expectMessage(texts::notEnoughSpace, texts::copyErrorTitle, Icon::Critical, Buttons::Ok, Answer::Ok);
     click("Command23");
     EXPECT_EQ(page(), QStringLiteral("Frame4"));
     EXPECT_TRUE(copier.calls.isEmpty());

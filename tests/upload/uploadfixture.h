@@ -3,7 +3,6 @@
 #include "support/texts.h"
 #include "upload/form3_ui.h"
 
-
 // An upload wizard with a stick F: and a computer drive Z: (temporary folders),
 // every service faked; the program folder is a test's own, without Path.ini.
 class UploadTest : public CopyWizardTest<Form3> {

@@ -160,8 +160,7 @@ TEST(WindowsProgram, FirstRunThenADownloadOfThreeFilesOntoTheRemovableDrive)
     const int at = drives->findText(root);
     ASSERT_GE(at, 0) << "the mapped drive is listed";
     drives->setCurrentIndex(at);
-    ASSERT_TRUE(waitFor([&] { return textOf(form, "Label2") == QStringLiteral("Status: Ready on Drive ") + root; },
-                        10000))
+    ASSERT_TRUE(waitFor([&] { return textOf(form, "Label2") == QStringLiteral("Status: Ready on Drive ") + root; }, 10000))
         << textOf(form, "Label2").toStdString();
     waitFor([] { return false; }, 1000);
     screenshot(QStringLiteral("wine-download-drive.png"));
@@ -195,8 +194,7 @@ TEST(WindowsProgram, FirstRunThenADownloadOfThreeFilesOntoTheRemovableDrive)
     EXPECT_EQ(textOf(form, "Label17"), QStringLiteral("Number of files to copy: 3"));
     step("copy run");
     press(form, "Command23");
-    ASSERT_TRUE(waitFor([&] { return form && textOf(form, "Label23") == QStringLiteral("File copy complete!"); },
-                        60000))
+    ASSERT_TRUE(waitFor([&] { return form && textOf(form, "Label23") == QStringLiteral("File copy complete!"); }, 60000))
         << (form ? textOf(form, "Label23").toStdString() : "the wizard is gone");
     EXPECT_EQ(pageOf(form), QStringLiteral("Frame7"));
     EXPECT_EQ(textOf(form, "Label22"), QStringLiteral("Overall progress: 100% Complete"));

@@ -34,13 +34,13 @@ TEST(WindowsFileCopier, CopiesFilesOntoTheDriveWholeWithProgress)
         ASSERT_TRUE(writeWhole(pc.filePath(f.name), f.data));
         uint64_t lastTotal = 0, lastDone = 0;
         int reports = 0;
-        const FileCopier::Result r = copier.copyFile(pc.filePath(f.name), stick.filePath(f.name),
-                                                     [&](uint64_t total, uint64_t done) {
-                                                         lastTotal = total;
-                                                         lastDone = done;
-                                                         ++reports;
-                                                         return 0;
-                                                     });
+        const FileCopier::Result r =
+            copier.copyFile(pc.filePath(f.name), stick.filePath(f.name), [&](uint64_t total, uint64_t done) {
+                lastTotal = total;
+                lastDone = done;
+                ++reports;
+                return 0;
+            });
         ASSERT_TRUE(r.ok) << f.name.toStdString() << ": " << r.reason.toStdString();
         EXPECT_EQ(r.error, 0);
         EXPECT_TRUE(readWhole(stick.filePath(f.name)) == f.data) << f.name.toStdString();
@@ -97,19 +97,36 @@ TEST(WindowsFileCopier, NamesEveryFailureAndLeavesNothing)
         int error;
         QString reason;
     } cases[] = {
-        {pc.filePath(QStringLiteral("gone.mp3")), stick.filePath(QStringLiteral("gone.mp3")), {}, ENOENT,
+        {pc.filePath(QStringLiteral("gone.mp3")),
+         stick.filePath(QStringLiteral("gone.mp3")),
+         {},
+         ENOENT,
          QStringLiteral("The source file is gone.")},
-        {pc.path(), stick.filePath(QStringLiteral("folder")), {}, EISDIR,
+        {pc.path(),
+         stick.filePath(QStringLiteral("folder")),
+         {},
+         EISDIR,
          QStringLiteral("The source is a folder, not a file.")},
-        {pc.filePath(QStringLiteral("a.mp3")), stick.filePath(QStringLiteral("no/such/a.mp3")), {}, ENOENT,
+        {pc.filePath(QStringLiteral("a.mp3")),
+         stick.filePath(QStringLiteral("no/such/a.mp3")),
+         {},
+         ENOENT,
          QStringLiteral("The destination folder does not exist.")},
-        {pc.filePath(QStringLiteral("a.mp3")), stick.filePath(QStringLiteral("taken")), {}, EISDIR,
+        {pc.filePath(QStringLiteral("a.mp3")),
+         stick.filePath(QStringLiteral("taken")),
+         {},
+         EISDIR,
          QStringLiteral("A folder of that name is in the way.")},
-        {pc.filePath(QStringLiteral("a.mp3")), stick.filePath(QStringLiteral("a.mp3")),
-         {stick.path(), QString()}, ELOOP,
+        {pc.filePath(QStringLiteral("a.mp3")),
+         stick.filePath(QStringLiteral("a.mp3")),
+         {stick.path(), QString()},
+         ELOOP,
          QStringLiteral("The source file lies outside its drive (through a link or another drive).")},
-        {pc.filePath(QStringLiteral("a.mp3")), pc.filePath(QStringLiteral("b.mp3")), {QString(), wineDrive()},
-         ELOOP, QStringLiteral("The destination folder lies outside the drive (through a link or another drive).")},
+        {pc.filePath(QStringLiteral("a.mp3")),
+         pc.filePath(QStringLiteral("b.mp3")),
+         {QString(), wineDrive()},
+         ELOOP,
+         QStringLiteral("The destination folder lies outside the drive (through a link or another drive).")},
     };
     for (const auto& c : cases) {
         const FileCopier::Result r = copier.copyFile(c.source, c.dest, {}, c.bounds);

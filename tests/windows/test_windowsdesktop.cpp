@@ -27,8 +27,8 @@ TEST(WindowsRegistry, ReadsRealKeysAsTheSystemInformationToolDoes)
     WindowsSystemRegistry reg;
     const QString drive = wineDrive().left(2).toLower();
     QString value;
-    EXPECT_TRUE(GetKeyValue(reg, SystemRegistry::HKEY_LOCAL_MACHINE, QStringLiteral("Software\\Wine\\Drives"), drive,
-                            value));
+    EXPECT_TRUE(
+        GetKeyValue(reg, SystemRegistry::HKEY_LOCAL_MACHINE, QStringLiteral("Software\\Wine\\Drives"), drive, value));
     EXPECT_EQ(value, QStringLiteral("floppy"));
     EXPECT_FALSE(GetKeyValue(reg, SystemRegistry::HKEY_LOCAL_MACHINE, QStringLiteral("Software\\Wine\\Drives"),
                              QStringLiteral("no such value"), value));
@@ -37,8 +37,7 @@ TEST(WindowsRegistry, ReadsRealKeysAsTheSystemInformationToolDoes)
                              QStringLiteral("PATH"), value));
 
     uintptr_t key = 0;
-    ASSERT_EQ(reg.openKey(SystemRegistry::HKEY_LOCAL_MACHINE, QStringLiteral("Software\\Wine\\Drives"), kRead, &key),
-              0);
+    ASSERT_EQ(reg.openKey(SystemRegistry::HKEY_LOCAL_MACHINE, QStringLiteral("Software\\Wine\\Drives"), kRead, &key), 0);
     QByteArray buffer(3, '\0');
     uint32_t size = 3, type = 0;
     EXPECT_EQ(reg.queryValue(key, drive, &type, &buffer, &size), kMoreData);
@@ -111,8 +110,8 @@ TEST(MciMusicPlayer, TheIntroMusicComesToAnEnd)
     t.start();
     while (t.elapsed() < 30000 && (readable = player.status(&text)) && text == QLatin1String("Playing"))
         QThread::msleep(100);
-    std::cout << "MCI mpegvideo under this Wine: " << (readable ? text.toStdString() : "status unreadable")
-              << " after " << t.elapsed() << " ms\n";
+    std::cout << "MCI mpegvideo under this Wine: " << (readable ? text.toStdString() : "status unreadable") << " after "
+              << t.elapsed() << " ms\n";
     EXPECT_LT(t.elapsed(), 30000);
     EXPECT_TRUE(!readable || text == QLatin1String("Stopped"));
 }

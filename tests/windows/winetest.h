@@ -13,10 +13,10 @@ inline QString wineDrive()
     return letter.size() == 2 ? letter + QLatin1Char('/') : QString();
 }
 
-#define KV_REQUIRE_WINE_DRIVE()                                                                   \
-    do {                                                                                          \
-        if (wineDrive().isEmpty())                                                                \
-            GTEST_FAIL() << "KORVANE_WINE_DRIVE is not set: run these through scripts/test-windows"; \
+#define KV_REQUIRE_WINE_DRIVE()                                                                                        \
+    do {                                                                                                               \
+        if (wineDrive().isEmpty())                                                                                     \
+            GTEST_FAIL() << "KORVANE_WINE_DRIVE is not set: run these through scripts/test-windows";                   \
     } while (0)
 
 // A fresh folder on the drive, removed with everything in it when the test ends.

@@ -24,8 +24,7 @@ LinuxVolumes::Config showingPointer(Cursor* cursor)
 struct SystemPlatform::Services {
     explicit Services(const QString& programFolder)
         : desktop(programFolder), music(programFolder), network(programFolder)
-    {
-    }
+    {}
     QtDialogs dialogs;
     LoadedDesktop desktop;
     QtCursor cursor;

@@ -50,8 +50,7 @@ QMessageBox::Icon boxIcon(Dialogs::Icon icon)
 }
 }
 
-Dialogs::Answer QtDialogs::message(QWidget* owner, const QString& text, const QString& title, Icon icon,
-                                   Buttons buttons)
+Dialogs::Answer QtDialogs::message(QWidget* owner, const QString& text, const QString& title, Icon icon, Buttons buttons)
 {
     return detailedMessage(owner, text, title, icon, buttons, {});
 }
@@ -83,8 +82,7 @@ QString QtDialogs::input(QWidget* owner, const QString& prompt, const QString& t
     return ok ? text : QString();
 }
 
-QStringList QtDialogs::openFiles(QWidget* owner, const QString& title, const QString& initialPath,
-                                 const QString& filter)
+QStringList QtDialogs::openFiles(QWidget* owner, const QString& title, const QString& initialPath, const QString& filter)
 {
     QString start = initialPath;
     if (start.isEmpty() && QFileInfo(lastPickFolder_).isDir())

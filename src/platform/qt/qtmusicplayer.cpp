@@ -80,8 +80,7 @@ bool QtMusicPlayer::status(QString* text)
         *text = QStringLiteral("Ready");
         return true;
     }
-    if (player_->mediaStatus() == QMediaPlayer::EndOfMedia
-        || player_->playbackState() == QMediaPlayer::StoppedState) {
+    if (player_->mediaStatus() == QMediaPlayer::EndOfMedia || player_->playbackState() == QMediaPlayer::StoppedState) {
         *text = QStringLiteral("Stopped");
         return true;
     }

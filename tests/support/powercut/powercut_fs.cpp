@@ -40,7 +40,7 @@ namespace {
 constexpr uint64_t kBlock = 4096;
 
 struct Layer {
-    std::string name;   // "/" + the image's file name
+    std::string name;  // "/" + the image's file name
     std::string mountPoint;
     int image = -1;
     uint64_t size = 0;
@@ -52,10 +52,16 @@ struct Layer {
 
 Layer layer;
 
-bool isFile(const char* path) { return layer.name == path; }
+bool isFile(const char* path)
+{
+    return layer.name == path;
+}
 
 // Why a request on path is not served (with the lock held), or 0.
-int refusal(const char* path) { return !isFile(path) ? -ENOENT : layer.cut ? -EIO : 0; }
+int refusal(const char* path)
+{
+    return !isFile(path) ? -ENOENT : layer.cut ? -EIO : 0;
+}
 
 // Reads what the image holds now; past its end reads as zeros.
 bool readImage(char* out, uint64_t len, uint64_t off)
@@ -211,10 +217,19 @@ int flushToImage(const char* path)
     return e ? e : persist();
 }
 
-int flush(const char* path, fuse_file_info*) { return flushToImage(path); }
-int fsync(const char* path, int, fuse_file_info*) { return flushToImage(path); }
+int flush(const char* path, fuse_file_info*)
+{
+    return flushToImage(path);
+}
+int fsync(const char* path, int, fuse_file_info*)
+{
+    return flushToImage(path);
+}
 
-int truncate(const char* path, off_t, fuse_file_info*) { return isFile(path) ? -EPERM : -ENOENT; }
+int truncate(const char* path, off_t, fuse_file_info*)
+{
+    return isFile(path) ? -EPERM : -ENOENT;
+}
 
 int statfs(const char*, struct statvfs* st)
 {
@@ -235,8 +250,8 @@ std::pair<size_t, size_t> cut(uint64_t seed)
     size_t lost = 0, kept = 0;
     std::mt19937_64 pick(seed);
     for (const auto& [block, bytes] : layer.dirty) {
-        if (seed != 0 && (pick() & 1) != 0 &&
-            writeImage(bytes.data(), std::min(kBlock, layer.size - block * kBlock), block * kBlock))
+        if (seed != 0 && (pick() & 1) != 0
+            && writeImage(bytes.data(), std::min(kBlock, layer.size - block * kBlock), block * kBlock))
             ++kept;
         else
             ++lost;

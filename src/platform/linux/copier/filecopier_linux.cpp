@@ -27,7 +27,7 @@ constexpr int kMostSubfolders = 256;
 // What the copier's threads post to: it outlives the copier when a drive held them at
 // closing, and then tells nothing more.
 struct LinuxFileCopier::Relay {
-    CallRelay calls;      // lives on the thread that made the copier
+    CallRelay calls;  // lives on the thread that made the copier
     bool closed = false;  // that thread's
     LinuxFileCopier* copier = nullptr;
 
@@ -46,19 +46,18 @@ LinuxFileCopier::LinuxFileCopier() : relay_(new Relay)
     Relay* relay = relay_;
     commits_ = std::make_unique<copier::CommitStage>();
     worker_ = std::make_unique<copier::Worker>(
-        *commits_, copier::Worker::Events{
-                       // One report in the queue at a time, read when it is handled.
-                       [relay](const std::shared_ptr<Job>& job) {
-                           if (!job->reportQueued.exchange(true))
-                               relay->post([job](LinuxFileCopier&) {
-                                   job->reportQueued = false;
-                                   if (job->context && job->progress && job->sized)
-                                       job->progress(job->ticket, job->total, job->transferred);
-                               });
-                       },
-                       [relay](const std::shared_ptr<Job>& job) {
-                           relay->post([job](LinuxFileCopier& self) { self.finished(job); });
-                       }});
+        *commits_, copier::Worker::Events{// One report in the queue at a time, read when it is handled.
+                                          [relay](const std::shared_ptr<Job>& job) {
+                                              if (!job->reportQueued.exchange(true))
+                                                  relay->post([job](LinuxFileCopier&) {
+                                                      job->reportQueued = false;
+                                                      if (job->context && job->progress && job->sized)
+                                                          job->progress(job->ticket, job->total, job->transferred);
+                                                  });
+                                          },
+                                          [relay](const std::shared_ptr<Job>& job) {
+                                              relay->post([job](LinuxFileCopier& self) { self.finished(job); });
+                                          }});
 }
 
 LinuxFileCopier::~LinuxFileCopier()

@@ -281,8 +281,8 @@ QList<FileCopier::Late> CommitStage::commit(std::deque<PendingCommit>& batch)
             if (!sameDevice(j))
                 continue;
             const int fd = batch[j].fd;
-            const int r = whole ? ::sync_file_range(fd, 0, 0, SYNC_FILE_RANGE_WAIT_BEFORE | SYNC_FILE_RANGE_WRITE
-                                                                  | SYNC_FILE_RANGE_WAIT_AFTER)
+            const int r = whole ? ::sync_file_range(
+                              fd, 0, 0, SYNC_FILE_RANGE_WAIT_BEFORE | SYNC_FILE_RANGE_WRITE | SYNC_FILE_RANGE_WAIT_AFTER)
                                 : ::fdatasync(fd);
             if (r != 0)
                 error[j] = errno;
@@ -332,7 +332,9 @@ QList<FileCopier::Late> CommitStage::commit(std::deque<PendingCommit>& batch)
     for (size_t i = 0; i < n; ++i) {
         ::close(batch[i].dirFd);
         if (error[i]) {
-            failed.append({batch[i].ticket, QFile::decodeName(batch[i].source), QFile::decodeName(batch[i].dest),
+            failed.append({batch[i].ticket,
+                           QFile::decodeName(batch[i].source),
+                           QFile::decodeName(batch[i].dest),
                            {false, error[i], failureReason(error[i], side[i])}});
         }
     }

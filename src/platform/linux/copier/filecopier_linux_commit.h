@@ -18,14 +18,14 @@ namespace copier {
 struct PendingCommit {
     FileCopier::Ticket ticket;
     QByteArray source, dest;  // as handed to copyFile, for the report
-    int dirFd = -1;           // the destination folder; owned
-    int fd = -1;              // the temporary file; owned
+    int dirFd = -1;  // the destination folder; owned
+    int fd = -1;  // the temporary file; owned
     QByteArray tempName, name;
     dev_t device = 0;
     ino_t folderInode = 0;
     ino_t tempInode = 0;  // held from the leftover sweeps until renamed or removed; 0: not held
     BatchFlush batchFlush = BatchFlush::Syncfs;
-    uint64_t unflushed = 0;     // bytes that may be only in memory
+    uint64_t unflushed = 0;  // bytes that may be only in memory
     std::chrono::steady_clock::time_point writtenSince;  // when they began to be written
 };
 

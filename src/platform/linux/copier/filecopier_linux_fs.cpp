@@ -23,7 +23,7 @@ namespace {
 constexpr uint64_t kFatLargestFile = 0xFFFFFFFFull;  // 4 GiB - 1
 constexpr long kFuseMagic = 0x65735546;
 constexpr long kExfatMagic = 0x2011BAB0;
-constexpr long kNtfsMagic = 0x5346544E;   // the older kernel driver
+constexpr long kNtfsMagic = 0x5346544E;  // the older kernel driver
 constexpr long kNtfs3Magic = 0x7366746E;
 
 DestinationFs forType(const QByteArray& type)
@@ -80,10 +80,8 @@ std::optional<DestinationFs> probeUncached(int dirFd)
     if (::fstatfs(dirFd, &sfs) != 0)
         return std::nullopt;
     switch (long(sfs.f_type)) {
-    case MSDOS_SUPER_MAGIC:
-        return forType("vfat");
-    case kExfatMagic:
-        return forType("exfat");
+    case MSDOS_SUPER_MAGIC: return forType("vfat");
+    case kExfatMagic: return forType("exfat");
     case TMPFS_MAGIC: {
         DestinationFs fs = forType("tmpfs");
         fs.writeBehind = false;  // nothing to write back, and the calls cost
@@ -104,7 +102,7 @@ std::optional<DestinationFs> probeUncached(int dirFd)
             // files and folders alike, writes every pending entry of the mount and the allocation
             // bitmap, then flushes the device: one fsync covers every file before it.
             fs.batchFlush = type == "fuseblk" && onDevice.type == QLatin1String("exfat") ? BatchFlush::OneFsync
-                                                                                          : BatchFlush::EachFile;
+                                                                                         : BatchFlush::EachFile;
         }
         fs.writeBehind = false;  // the daemon decides when data reaches the device
         // Writes land in the daemon at once: without flushes along the way a copy onto a slow
@@ -112,13 +110,10 @@ std::optional<DestinationFs> probeUncached(int dirFd)
         fs.flushAlong = true;
         return fs;
     }
-    case EXT4_SUPER_MAGIC:
-        return forType("ext4");
+    case EXT4_SUPER_MAGIC: return forType("ext4");
     case kNtfsMagic:
-    case kNtfs3Magic:
-        return forType("ntfs");
-    default:
-        return forType("other");
+    case kNtfs3Magic: return forType("ntfs");
+    default: return forType("other");
     }
 }
 
@@ -159,21 +154,16 @@ QString failureReason(int error, Side side)
 {
     const bool source = side == Side::Source;
     switch (error) {
-    case ECANCELED:
-        return QStringLiteral("The copy was stopped.");
+    case ECANCELED: return QStringLiteral("The copy was stopped.");
     case ENOSPC:
-    case EDQUOT:
-        return QStringLiteral("The drive is full.");
-    case EROFS:
-        return QStringLiteral("The drive is write-protected.");
-    case EFBIG:
-        return QStringLiteral("The file is too large for the drive's file system (4 GiB or more on FAT32).");
+    case EDQUOT: return QStringLiteral("The drive is full.");
+    case EROFS: return QStringLiteral("The drive is write-protected.");
+    case EFBIG: return QStringLiteral("The file is too large for the drive's file system (4 GiB or more on FAT32).");
     case ENOTCONN:
     case ECONNABORTED:  // a FUSE request cut off as its daemon went away
     case ENODEV:
     case ENXIO:
-    case ESHUTDOWN:
-        return QStringLiteral("The drive was removed.");
+    case ESHUTDOWN: return QStringLiteral("The drive was removed.");
     case ENOENT:
     case ENOTDIR:
         if (source)
@@ -188,10 +178,8 @@ QString failureReason(int error, Side side)
         if (source)
             return QStringLiteral("The source is a folder, not a file.");
         return QStringLiteral("A folder of that name is in the way.");
-    case ENAMETOOLONG:
-        return QStringLiteral("The name is too long for the drive's file system.");
-    case EILSEQ:
-        return QStringLiteral("The name holds characters the drive's file system does not allow.");
+    case ENAMETOOLONG: return QStringLiteral("The name is too long for the drive's file system.");
+    case EILSEQ: return QStringLiteral("The name holds characters the drive's file system does not allow.");
     case EINVAL:
         if (side == Side::Create)
             return QStringLiteral("The name holds characters the drive's file system does not allow.");
@@ -205,8 +193,7 @@ QString failureReason(int error, Side side)
         if (source)
             return QStringLiteral("The source file could not be read.");
         return QStringLiteral("The drive could not be written (it may have been removed).");
-    default:
-        break;
+    default: break;
     }
     const QString why = QString::fromLocal8Bit(std::strerror(error));
     return source ? QStringLiteral("The source file could not be read: %1.").arg(why)

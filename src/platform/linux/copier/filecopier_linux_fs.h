@@ -8,20 +8,20 @@ namespace copier {
 
 // What makes a batch of finished copies durable on a file system.
 enum class BatchFlush {
-    Syncfs,    // one syncfs writes back the whole file system and flushes the device (kernel drivers)
+    Syncfs,  // one syncfs writes back the whole file system and flushes the device (kernel drivers)
     OneFsync,  // one fsync of any file or folder flushes the whole mount and the device (exfat-fuse)
     EachFile,  // nothing covers another file: each is flushed on its own
 };
 
 // What a destination's file system allows, found from the folder that will hold the file.
 struct DestinationFs {
-    QByteArray type;                       // "vfat", "exfat", "ext4", "fuse", "tmpfs", ...
-    uint64_t largestFile = UINT64_MAX;     // bytes
-    bool fatNames = false;                 // refuses "*/:<>?\| and control characters
-    bool writeBehind = true;               // starting writeback early helps here
+    QByteArray type;  // "vfat", "exfat", "ext4", "fuse", "tmpfs", ...
+    uint64_t largestFile = UINT64_MAX;  // bytes
+    bool fatNames = false;  // refuses "*/:<>?\| and control characters
+    bool writeBehind = true;  // starting writeback early helps here
     BatchFlush batchFlush = BatchFlush::Syncfs;
-    bool flushAlong = false;               // the copy flushes as it goes, or nothing paces it
-    bool unixModes = true;                 // keeps file modes (FAT, exFAT and NTFS do not)
+    bool flushAlong = false;  // the copy flushes as it goes, or nothing paces it
+    bool unixModes = true;  // keeps file modes (FAT, exFAT and NTFS do not)
 };
 
 // dirFd: an open folder on the destination (any open file tells its file system too). Never blocks on a healthy mount;

@@ -61,8 +61,7 @@ std::set<FileId> openHere()
 bool isTempName(const QByteArray& n)
 {
     const int stem = n.size() - 1 - kMarkerSize - kRandomSize;
-    return stem >= 1 && stem <= kTempNameStem && n.startsWith('.')
-           && n.mid(1 + stem, kMarkerSize) == QByteArray(kMarker)
+    return stem >= 1 && stem <= kTempNameStem && n.startsWith('.') && n.mid(1 + stem, kMarkerSize) == QByteArray(kMarker)
            && std::all_of(n.end() - kRandomSize, n.end(), [](char c) { return c && std::strchr(kAlphabet, c); });
 }
 
@@ -127,8 +126,7 @@ bool Worker::createTemp(TempFile& temp, const QByteArray& name, mode_t mode)
         QByteArray candidate = stem;
         for (int i = 0; i < kRandomSize; ++i)
             candidate += kAlphabet[pick(random_)];
-        const int fd = ::openat(temp.dirFd, candidate.constData(),
-                                O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
+        const int fd = ::openat(temp.dirFd, candidate.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
         if (fd >= 0) {
             struct stat st {};
             if (::fstat(fd, &st) == 0) {

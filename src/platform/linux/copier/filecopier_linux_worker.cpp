@@ -71,8 +71,6 @@ struct Fd {
     }
 };
 
-
-
 ssize_t writeAll(int fd, const char* data, size_t size, off_t offset)
 {
     size_t done = 0;
@@ -102,8 +100,7 @@ TempFile::~TempFile()
 
 Worker::Worker(CommitStage& c, Events events)
     : commits_(c), events_(std::move(events)), flushEvery_(kFirstFlushEvery), thread_([this] { loop(); })
-{
-}
+{}
 
 Worker::~Worker()
 {
@@ -260,8 +257,7 @@ FileCopier::Result Worker::copy(Job& job)
     // replaces the link itself.
     struct stat existing {};
     const bool look = srcStat.st_dev == dirStat.st_dev || swept->second.count(QFile::decodeName(name).toCaseFolded());
-    if (look && ::fstatat(dir.fd, name.constData(), &existing, AT_SYMLINK_NOFOLLOW) == 0
-        && !S_ISLNK(existing.st_mode)) {
+    if (look && ::fstatat(dir.fd, name.constData(), &existing, AT_SYMLINK_NOFOLLOW) == 0 && !S_ISLNK(existing.st_mode)) {
         // The destination already is the source (same path, reached through a link, another
         // mount of it): the content is in place, and writing it again could only risk it.
         if (existing.st_dev == srcStat.st_dev && existing.st_ino == srcStat.st_ino) {
@@ -294,7 +290,7 @@ FileCopier::Result Worker::copy(Job& job)
     }
 
     // A file of one chunk is flushed right after it is written: starting early gains nothing.
-    const Pace pace = fs.flushAlong                         ? Pace::FlushAlong
+    const Pace pace = fs.flushAlong                           ? Pace::FlushAlong
                       : fs.writeBehind && total > kFirstChunk ? Pace::WriteBehind
                                                               : Pace::None;
     uint64_t unflushed = total;
@@ -308,8 +304,8 @@ FileCopier::Result Worker::copy(Job& job)
     // The flush, the rename and the folder's flush happen in the commit stage.
     const ino_t tempInode = temp.held ? std::exchange(temp.held, std::nullopt)->second : 0;
     commits_.hand({job.ticket, job.source, job.dest, std::exchange(dir.fd, -1), std::exchange(temp.fd, -1),
-                  std::exchange(temp.name, {}), name, dirStat.st_dev, dirStat.st_ino, tempInode, fs.batchFlush,
-                  unflushed, writtenSince});
+                   std::exchange(temp.name, {}), name, dirStat.st_dev, dirStat.st_ino, tempInode, fs.batchFlush,
+                   unflushed, writtenSince});
     return {};
 }
 
@@ -322,9 +318,8 @@ void Worker::reportProgress(Job& job)
     events_.progressed(running_);
 }
 
-FileCopier::Result Worker::copyData(Job& job, int src, int dst, const struct stat& srcStat,
-                                    const struct stat& dirStat, Pace pace, uint64_t* unflushed,
-                                    Clock::time_point* writtenSince)
+FileCopier::Result Worker::copyData(Job& job, int src, int dst, const struct stat& srcStat, const struct stat& dirStat,
+                                    Pace pace, uint64_t* unflushed, Clock::time_point* writtenSince)
 {
 
     const uint64_t total = uint64_t(srcStat.st_size);
@@ -394,7 +389,8 @@ FileCopier::Result Worker::copyData(Job& job, int src, int dst, const struct sta
             if (end > waitedTo + writeBehind) {
                 const uint64_t upTo = end - writeBehind;
                 if (::sync_file_range(dst, off_t(waitedTo), off_t(upTo - waitedTo),
-                                      SYNC_FILE_RANGE_WAIT_BEFORE | SYNC_FILE_RANGE_WRITE | SYNC_FILE_RANGE_WAIT_AFTER) != 0)
+                                      SYNC_FILE_RANGE_WAIT_BEFORE | SYNC_FILE_RANGE_WRITE | SYNC_FILE_RANGE_WAIT_AFTER)
+                    != 0)
                     return failure(errno, Side::Write);
                 waitedTo = upTo;
                 paced(waitedTo);

@@ -79,9 +79,8 @@ private:
     enum class Pace { None, WriteBehind, FlushAlong };
     // Copies the data; *unflushed is what may still be only in memory when it returns,
     // written since *writtenSince.
-    FileCopier::Result copyData(Job& job, int src, int dst, const struct stat& srcStat,
-                                const struct stat& dirStat, Pace pace, uint64_t* unflushed,
-                                std::chrono::steady_clock::time_point* writtenSince);
+    FileCopier::Result copyData(Job& job, int src, int dst, const struct stat& srcStat, const struct stat& dirStat,
+                                Pace pace, uint64_t* unflushed, std::chrono::steady_clock::time_point* writtenSince);
     void reportProgress(Job& job);
 
     // A copy cut short (a pulled stick, a power cut) leaves its temporary file behind,

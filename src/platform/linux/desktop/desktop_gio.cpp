@@ -15,7 +15,11 @@ template <typename T>
 struct GRef {
     T* p = nullptr;
     explicit GRef(T* v = nullptr) : p(v) {}
-    ~GRef() { if (p) g_object_unref(p); }
+    ~GRef()
+    {
+        if (p)
+            g_object_unref(p);
+    }
     GRef(const GRef&) = delete;
     GRef& operator=(const GRef&) = delete;
     T* get() const { return p; }
@@ -47,14 +51,14 @@ bool launchUri(GAppInfo* app, const QByteArray& uri)
     return ok;
 }
 
-} // namespace
+}  // namespace
 
 QString GioDesktop::contentType(const QString& nativePath)
 {
     const QByteArray path = QFile::encodeName(nativePath);
     GRef<GFile> file(g_file_new_for_path(path.constData()));
-    GRef<GFileInfo> info(g_file_query_info(file.get(), G_FILE_ATTRIBUTE_STANDARD_CONTENT_TYPE,
-                                           G_FILE_QUERY_INFO_NONE, nullptr, nullptr));
+    GRef<GFileInfo> info(g_file_query_info(file.get(), G_FILE_ATTRIBUTE_STANDARD_CONTENT_TYPE, G_FILE_QUERY_INFO_NONE,
+                                           nullptr, nullptr));
     if (!info)
         return {};
     const char* type = g_file_info_get_content_type(info.get());

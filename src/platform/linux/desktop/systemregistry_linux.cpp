@@ -140,8 +140,8 @@ long LinuxSystemRegistry::openKey(uint32_t root, const QString& keyName, uint32_
     return *handle ? kOk : kNotFound;
 }
 
-long LinuxSystemRegistry::queryValue(uintptr_t handle, const QString& valueName, uint32_t* type,
-                                     QByteArray* buffer, uint32_t* size)
+long LinuxSystemRegistry::queryValue(uintptr_t handle, const QString& valueName, uint32_t* type, QByteArray* buffer,
+                                     uint32_t* size)
 {
     if (handle == kInfoHandle && sameKey(valueName, "PATH")) {
         const QString tool = findInfoTool();

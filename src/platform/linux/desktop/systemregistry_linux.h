@@ -9,9 +9,9 @@
 class LinuxSystemRegistry : public SystemRegistry {
 public:
     struct Places {
-        QStringList programDirs;      // where programs are looked up ($PATH)
+        QStringList programDirs;  // where programs are looked up ($PATH)
         QStringList applicationDirs;  // folders of .desktop entries
-        QString sharedToolsFolder;    // the folder the second look-up names
+        QString sharedToolsFolder;  // the folder the second look-up names
     };
     // Places from the environment ($PATH, $XDG_DATA_HOME, $XDG_DATA_DIRS).
     LinuxSystemRegistry();

@@ -5,8 +5,7 @@
 template <typename Service>
 ModuleService<Service>::ModuleService(QString programFolder, const char* file, const char* factory)
     : folder_(std::move(programFolder)), file_(file), factory_(factory)
-{
-}
+{}
 
 template <typename Service>
 ModuleService<Service>::~ModuleService() = default;
@@ -32,8 +31,7 @@ template class ModuleService<Desktop>;
 
 LoadedMusicPlayer::LoadedMusicPlayer(QString programFolder)
     : player_(std::move(programFolder), "korvane_music.so", "korvane_music_player")
-{
-}
+{}
 LoadedMusicPlayer::~LoadedMusicPlayer() = default;
 
 void LoadedMusicPlayer::setUrl(const QString& nativePath)
@@ -65,8 +63,7 @@ bool LoadedMusicPlayer::status(QString* text)
 
 LoadedNetwork::LoadedNetwork(QString programFolder)
     : network_(std::move(programFolder), "korvane_http.so", "korvane_http_network")
-{
-}
+{}
 LoadedNetwork::~LoadedNetwork() = default;
 
 int LoadedNetwork::downloadToFile(const QString& url, const QString& localPath)
@@ -77,8 +74,7 @@ int LoadedNetwork::downloadToFile(const QString& url, const QString& localPath)
 
 LoadedDesktop::LoadedDesktop(QString programFolder)
     : desktop_(std::move(programFolder), "korvane_desktop.so", "korvane_desktop")
-{
-}
+{}
 LoadedDesktop::~LoadedDesktop() = default;
 
 Desktop::OpenResult LoadedDesktop::openDocument(const QString& nativePath)

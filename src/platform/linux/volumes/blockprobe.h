@@ -4,7 +4,7 @@
 // What the device itself says, read straight from it (no cache), and the
 // udev-made /dev/disk/by-label links as a last resort.
 struct ProbedFs {
-    QString type;   // "vfat", "exfat", "ext4" ...; empty when nothing was found
+    QString type;  // "vfat", "exfat", "ext4" ...; empty when nothing was found
     QString label;
 };
 

@@ -12,11 +12,11 @@ namespace {
 bool isNetworkFs(const QString& fs)
 {
     static const QSet<QString> kinds = {
-        QStringLiteral("nfs"),       QStringLiteral("nfs4"),       QStringLiteral("cifs"),
-        QStringLiteral("smb3"),      QStringLiteral("smbfs"),      QStringLiteral("ncpfs"),
-        QStringLiteral("afs"),       QStringLiteral("9p"),         QStringLiteral("ceph"),
-        QStringLiteral("glusterfs"), QStringLiteral("davfs"),      QStringLiteral("fuse.sshfs"),
-        QStringLiteral("fuse.rclone"), QStringLiteral("fuse.s3fs"), QStringLiteral("fuse.glusterfs"),
+        QStringLiteral("nfs"),         QStringLiteral("nfs4"),        QStringLiteral("cifs"),
+        QStringLiteral("smb3"),        QStringLiteral("smbfs"),       QStringLiteral("ncpfs"),
+        QStringLiteral("afs"),         QStringLiteral("9p"),          QStringLiteral("ceph"),
+        QStringLiteral("glusterfs"),   QStringLiteral("davfs"),       QStringLiteral("fuse.sshfs"),
+        QStringLiteral("fuse.rclone"), QStringLiteral("fuse.s3fs"),   QStringLiteral("fuse.glusterfs"),
         QStringLiteral("fuse.davfs2"), QStringLiteral("fuse.cephfs"),
     };
     return kinds.contains(fs);
@@ -26,10 +26,10 @@ bool isNetworkFs(const QString& fs)
 bool isRemovableMediaFs(const QString& fs)
 {
     static const QSet<QString> kinds = {
-        QStringLiteral("vfat"), QStringLiteral("msdos"), QStringLiteral("exfat"), QStringLiteral("ntfs"),
-        QStringLiteral("ntfs3"), QStringLiteral("fuseblk"), QStringLiteral("ext2"), QStringLiteral("ext3"),
-        QStringLiteral("ext4"), QStringLiteral("btrfs"), QStringLiteral("xfs"), QStringLiteral("f2fs"),
-        QStringLiteral("hfsplus"), QStringLiteral("hfs"), QStringLiteral("udf"),
+        QStringLiteral("vfat"),    QStringLiteral("msdos"),   QStringLiteral("exfat"), QStringLiteral("ntfs"),
+        QStringLiteral("ntfs3"),   QStringLiteral("fuseblk"), QStringLiteral("ext2"),  QStringLiteral("ext3"),
+        QStringLiteral("ext4"),    QStringLiteral("btrfs"),   QStringLiteral("xfs"),   QStringLiteral("f2fs"),
+        QStringLiteral("hfsplus"), QStringLiteral("hfs"),     QStringLiteral("udf"),
     };
     return kinds.contains(fs);
 }
@@ -51,7 +51,7 @@ bool underFolder(const QString& path, const QString& folder)
     return path == folder || path.startsWith(folder + QLatin1Char('/'));
 }
 
-} // namespace
+}  // namespace
 
 DriveMap::DriveMap(Config config) : config_(std::move(config))
 {
@@ -147,8 +147,8 @@ DriveMap::Class DriveMap::classify(const MountEntry& m) const
 
 static QString cacheKey(const MountEntry& m)
 {
-    return QStringLiteral("%1 %2:%3 ").arg(m.mountId).arg(m.major).arg(m.minor) + m.fsType + QLatin1Char(' ')
-           + m.source + QLatin1Char(' ') + m.mountPoint;
+    return QStringLiteral("%1 %2:%3 ").arg(m.mountId).arg(m.major).arg(m.minor) + m.fsType + QLatin1Char(' ') + m.source
+           + QLatin1Char(' ') + m.mountPoint;
 }
 
 const DriveMap::Class& DriveMap::classifyCached(const MountEntry& m) const
@@ -231,7 +231,8 @@ QList<DriveMap::Candidate> DriveMap::candidates(const QList<MountEntry>& mounts,
             // (a btrfs "/" is a subvolume; its top level mounted elsewhere must not take C).
             Candidate& old = cands[*seen];
             if (old.m.mountPoint != QLatin1String("/")
-                && (m.mountPoint == QLatin1String("/") || (old.m.root != QLatin1String("/") && m.root == QLatin1String("/"))))
+                && (m.mountPoint == QLatin1String("/")
+                    || (old.m.root != QLatin1String("/") && m.root == QLatin1String("/"))))
                 old = {c, m};
             continue;
         }
@@ -313,8 +314,7 @@ QString DriveMap::toNative(const QString& letterPath) const
     // ".." never climbs off the drive, as at a drive's root on the letter side.
     QStringList parts;
     for (const QString& part : path.names()) {
-        if (part == QLatin1String(".."))
-        {
+        if (part == QLatin1String("..")) {
             if (!parts.isEmpty())
                 parts.removeLast();
         } else if (part != QLatin1String(".")) {

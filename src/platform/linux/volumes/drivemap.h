@@ -12,11 +12,11 @@
 struct MappedDrive {
     QChar letter;
     Volumes::DriveType type = Volumes::Unknown;
-    QString key;           // what the letter belongs to: the block device, else the mount
-    QString blockName;     // sysfs name ("sdb1", "loop3"); empty for network and RAM drives
-    QString diskName;      // the whole disk holding it ("sdb"); equals blockName for a whole disk
-    QString deviceNode;    // "/dev/sdb1" (under the root prefix)
-    QString backingFile;   // loop devices: the image
+    QString key;  // what the letter belongs to: the block device, else the mount
+    QString blockName;  // sysfs name ("sdb1", "loop3"); empty for network and RAM drives
+    QString diskName;  // the whole disk holding it ("sdb"); equals blockName for a whole disk
+    QString deviceNode;  // "/dev/sdb1" (under the root prefix)
+    QString backingFile;  // loop devices: the image
     MountEntry mount;
 };
 
@@ -26,7 +26,7 @@ class DriveMap {
 public:
     struct Config {
         QString rootPrefix;  // "" for the running system; a fixture tree in tests
-        QString homeDir;     // the person's home: images mounted under it are removable
+        QString homeDir;  // the person's home: images mounted under it are removable
     };
 
     explicit DriveMap(Config config);

@@ -18,7 +18,7 @@ bool setWhy(QString* why, const QString& text)
         *why = text;
     return false;
 }
-} // namespace
+}  // namespace
 
 bool LinuxFormatter::canFormat(const QString& fileSystem, QString* why)
 {
@@ -36,7 +36,8 @@ bool LinuxFormatter::canFormat(const QString& fileSystem, QString* why)
         }
     }
     if (findTool(rules->mkfsTool).isEmpty())
-        return setWhy(why, QStringLiteral("%1 needs %2, which is not installed.").arg(rules->displayName, rules->mkfsTool));
+        return setWhy(why,
+                      QStringLiteral("%1 needs %2, which is not installed.").arg(rules->displayName, rules->mkfsTool));
     return true;
 }
 
@@ -59,8 +60,8 @@ bool LinuxFormatter::format(const QString& root, const Options& options, QString
     if (d->mount.mountPoint == QLatin1String("/") || d->blockName == map.rootBlock()
         || (!map.rootDisk().isEmpty() && d->diskName == map.rootDisk()))
         return setWhy(why, QStringLiteral("This drive holds the system and cannot be formatted."));
-    const QString holders = volumes_.config_.rootPrefix + QStringLiteral("/sys/class/block/") + d->blockName
-                            + QStringLiteral("/holders");
+    const QString holders =
+        volumes_.config_.rootPrefix + QStringLiteral("/sys/class/block/") + d->blockName + QStringLiteral("/holders");
     if (!QDir(holders).isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot))
         return setWhy(why, QStringLiteral("The drive is in use by another device and cannot be formatted."));
     const FsRules* rules = fsRules(options.fileSystem);
@@ -100,8 +101,9 @@ bool LinuxFormatter::format(const QString& root, const Options& options, QString
     };
     auto work = [&](QString* w) {
         QString reason;
-        const bool ok = askDrive<bool>({driveBound::kNone, volumes_.config_.cursor, {}}, [&] { return format(&reason); })
-                            .value_or(false);
+        const bool ok = askDrive<bool>({driveBound::kNone, volumes_.config_.cursor, {}}, [&] {
+                            return format(&reason);
+                        }).value_or(false);
         *w = reason;
         return ok;
     };

@@ -18,8 +18,7 @@
 LinuxVolumes::LinuxVolumes(QObject* parent) : LinuxVolumes(Config{}, parent) {}
 
 LinuxVolumes::LinuxVolumes(Config config, QObject* parent)
-    : QObject(parent),
-      config_(std::move(config)),
+    : QObject(parent), config_(std::move(config)),
       map_({config_.rootPrefix, config_.homeDir.isEmpty() ? QDir::homePath() : config_.homeDir})
 {
     const QByteArray path = QFile::encodeName(config_.rootPrefix + QStringLiteral("/proc/self/mountinfo"));

@@ -20,8 +20,8 @@ class LinuxVolumes : public QObject, public Volumes {
     Q_OBJECT
 public:
     struct Config {
-        QString rootPrefix;   // "" for the running system; a fixture tree with proc/ and sys/ in tests
-        QString homeDir;      // empty: the person's home
+        QString rootPrefix;  // "" for the running system; a fixture tree with proc/ and sys/ in tests
+        QString homeDir;  // empty: the person's home
         bool useUDisks = true;
         // Shows the busy pointer while a drive is slow to answer; may be null.
         Cursor* cursor = nullptr;
@@ -57,8 +57,7 @@ public:
     // Unmounts the drive, runs `work` on the free device, then mounts it again where it
     // was (through UDisks2 when `viaUDisks`), keeping its letter. Mounts again even when
     // `work` fails. False with the first reason.
-    bool whileUnmounted(const MappedDrive& d, bool viaUDisks, const std::function<bool(QString*)>& work,
-                        QString* why);
+    bool whileUnmounted(const MappedDrive& d, bool viaUDisks, const std::function<bool(QString*)>& work, QString* why);
 
     // One drive operation at a time: a second one is refused while the first runs.
     bool operationRunning() const { return busy_; }

@@ -25,7 +25,7 @@ bool under(const QString& path, const QStringList& mountPoints)
     });
 }
 
-} // namespace
+}  // namespace
 
 QStringList processesUsing(const QString& rootPrefix, const QStringList& mountPoints)
 {
@@ -41,8 +41,8 @@ QStringList processesUsing(const QString& rootPrefix, const QStringList& mountPo
         const QString fds = dir + QStringLiteral("/fd");
         for (const QString& fd : QDir(fds).entryList(QDir::Files | QDir::System | QDir::NoDotAndDotDot))
             links << fds + QLatin1Char('/') + fd;
-        const bool holds = std::any_of(links.begin(), links.end(),
-                                       [&](const QString& l) { return under(linkTarget(l), mountPoints); });
+        const bool holds =
+            std::any_of(links.begin(), links.end(), [&](const QString& l) { return under(linkTarget(l), mountPoints); });
         if (!holds)
             continue;
         QFile comm(dir + QStringLiteral("/comm"));

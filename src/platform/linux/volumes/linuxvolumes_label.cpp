@@ -59,7 +59,7 @@ QString probedTypeOf(const QString& deviceNode)
     return {};
 }
 
-} // namespace
+}  // namespace
 
 QString LinuxVolumes::probedType(const MappedDrive& d)
 {
@@ -70,12 +70,13 @@ QString LinuxVolumes::fileSystemType(const MappedDrive& d)
 {
     if (!isFuse(d.mount.fsType) && !d.mount.fsType.isEmpty())
         return canonicalType(d.mount.fsType);
-    return askDrive<QString>(onDevice(d), [ud = udisksForWork(), d]() mutable {
-               QString t;
-               if (ud && ud->idType(d.blockName, &t) && !t.isEmpty())
-                   return canonicalType(t);
-               return probedTypeOf(d.deviceNode);
-           })
+    return askDrive<QString>(onDevice(d),
+                             [ud = udisksForWork(), d]() mutable {
+                                 QString t;
+                                 if (ud && ud->idType(d.blockName, &t) && !t.isEmpty())
+                                     return canonicalType(t);
+                                 return probedTypeOf(d.deviceNode);
+                             })
         .value_or(QString());
 }
 
@@ -190,9 +191,8 @@ bool LinuxVolumes::setVolumeLabel(const QString& root, const QString& label, QSt
     std::optional<UDisksClient> ud = udisksForWork();
     const DriveWait renaming = onDevice(*d, driveBound::kRename);
     auto relabelOnce = [&, command = rules->labelCommand(d->deviceNode, label)] {
-        return ud ? askDrive<Relabel>(renaming, [ud, block = d->blockName, label]() mutable {
-                        return relabelViaService(*ud, block, label);
-                    })
+        return ud ? askDrive<Relabel>(renaming, [ud, block = d->blockName,
+                                                 label]() mutable { return relabelViaService(*ud, block, label); })
                   : askDrive<Relabel>(renaming, [command] { return relabelViaTool(command); });
     };
     // In the shape whileUnmounted takes: done, or false with the reason.

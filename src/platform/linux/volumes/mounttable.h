@@ -9,7 +9,7 @@ struct MountEntry {
     int parentId = 0;
     unsigned major = 0;
     unsigned minor = 0;
-    QString root;          // the part of the file system seen at the mount point
+    QString root;  // the part of the file system seen at the mount point
     QString mountPoint;
     QString mountOptions;  // per-mount flags: rw, nosuid, ...
     QString fsType;

@@ -152,7 +152,7 @@ bool mountDevice(const QString& device, const QString& fsType, const QString& mo
     QDir().mkpath(mountPoint);
     const FsRules* rules = fsRules(fsType);
     QStringList flags;
-    static const QStringList kept = {QStringLiteral("ro"), QStringLiteral("nosuid"), QStringLiteral("nodev"),
+    static const QStringList kept = {QStringLiteral("ro"),     QStringLiteral("nosuid"),  QStringLiteral("nodev"),
                                      QStringLiteral("noexec"), QStringLiteral("noatime"), QStringLiteral("sync")};
     for (const QString& o : was.mountOptions.split(QLatin1Char(',')))
         if (kept.contains(o))

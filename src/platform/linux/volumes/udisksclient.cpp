@@ -17,7 +17,7 @@ constexpr int kShortCall = 5000;
 // Relabelling waits for udev to settle, formatting for the whole device.
 constexpr int kLongCall = 120000;
 constexpr int kFormatCall = 24 * 3600 * 1000;
-} // namespace
+}  // namespace
 
 UDisksClient::UDisksClient(QDBusConnection bus) : bus_(std::move(bus)) {}
 
@@ -87,8 +87,8 @@ QString plainReason(const UDisksClient::Error& e, const QString& otherwise)
 bool UDisksClient::property(const QString& path, const QString& iface, const QString& name, QVariant* value)
 {
     QVariantList reply;
-    if (!call(path, QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("Get"), {iface, name},
-              kShortCall, &reply, nullptr)
+    if (!call(path, QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("Get"), {iface, name}, kShortCall,
+              &reply, nullptr)
         || reply.isEmpty())
         return false;
     *value = reply.first().value<QDBusVariant>().variant();
@@ -121,8 +121,7 @@ bool UDisksClient::setLabel(const QString& blockName, const QString& label, Erro
 
 bool UDisksClient::unmount(const QString& blockName, Error* error)
 {
-    return call(blockPath(blockName), kFsIface, QStringLiteral("Unmount"), {withoutPrompt()}, kLongCall, nullptr,
-                error);
+    return call(blockPath(blockName), kFsIface, QStringLiteral("Unmount"), {withoutPrompt()}, kLongCall, nullptr, error);
 }
 
 bool UDisksClient::mount(const QString& blockName, QString* mountPoint, Error* error)

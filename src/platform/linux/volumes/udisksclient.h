@@ -8,7 +8,7 @@
 class UDisksClient {
 public:
     struct Error {
-        QString name;     // D-Bus error name; empty when the call itself could not be made
+        QString name;  // D-Bus error name; empty when the call itself could not be made
         QString message;
     };
 
@@ -45,8 +45,8 @@ private:
     // program, so the service is to refuse at once rather than wait for one.
     static QVariantMap withoutPrompt(QVariantMap options = {});
     bool property(const QString& path, const QString& iface, const QString& name, QVariant* value);
-    bool call(const QString& path, const QString& iface, const QString& method, const QVariantList& args,
-              int timeoutMs, QVariantList* reply, Error* error);
+    bool call(const QString& path, const QString& iface, const QString& method, const QVariantList& args, int timeoutMs,
+              QVariantList* reply, Error* error);
     QDBusConnection bus_;
 };
 

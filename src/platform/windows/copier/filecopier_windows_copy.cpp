@@ -58,21 +58,17 @@ FileCopier::Result failure(DWORD error, Side side)
     const bool source = side == Side::Source;
     auto r = [](int code, const QString& reason) { return FileCopier::Result{false, code, reason}; };
     switch (error) {
-    case ERROR_REQUEST_ABORTED:
-        return r(ECANCELED, QStringLiteral("The copy was stopped."));
+    case ERROR_REQUEST_ABORTED: return r(ECANCELED, QStringLiteral("The copy was stopped."));
     case ERROR_DISK_FULL:
-    case ERROR_HANDLE_DISK_FULL:
-        return r(ENOSPC, QStringLiteral("The drive is full."));
-    case ERROR_WRITE_PROTECT:
-        return r(EROFS, QStringLiteral("The drive is write-protected."));
+    case ERROR_HANDLE_DISK_FULL: return r(ENOSPC, QStringLiteral("The drive is full."));
+    case ERROR_WRITE_PROTECT: return r(EROFS, QStringLiteral("The drive is write-protected."));
     case ERROR_FILE_TOO_LARGE:
         return r(EFBIG, QStringLiteral("The file is too large for the drive's file system (4 GiB or more on FAT32)."));
     case ERROR_NOT_READY:
     case ERROR_DEVICE_NOT_CONNECTED:
     case ERROR_DEV_NOT_EXIST:
     case ERROR_INVALID_DRIVE:
-    case ERROR_DEVICE_REMOVED:
-        return r(ENODEV, QStringLiteral("The drive was removed."));
+    case ERROR_DEVICE_REMOVED: return r(ENODEV, QStringLiteral("The drive was removed."));
     case ERROR_FILE_NOT_FOUND:
     case ERROR_PATH_NOT_FOUND:
         return source ? r(ENOENT, QStringLiteral("The source file is gone."))
@@ -86,8 +82,7 @@ FileCopier::Result failure(DWORD error, Side side)
         return r(ENAMETOOLONG, QStringLiteral("The name is too long for the drive's file system."));
     case ERROR_INVALID_NAME:
         return r(EINVAL, QStringLiteral("The name holds characters the drive's file system does not allow."));
-    default:
-        return r(EIO, QStringLiteral("The copy failed (Windows error %1).").arg(error));
+    default: return r(EIO, QStringLiteral("The copy failed (Windows error %1).").arg(error));
     }
 }
 
@@ -167,7 +162,7 @@ FileCopier::Result copyOne(WindowsFileCopier::Shared&, WindowsFileCopier::Job& j
         return offDrive(Side::Destination);
 
     const std::wstring source = winpath::wide(job.source);
-    WIN32_FILE_ATTRIBUTE_DATA info {};
+    WIN32_FILE_ATTRIBUTE_DATA info{};
     if (!GetFileAttributesExW(source.c_str(), GetFileExInfoStandard, &info))
         return failure(GetLastError(), Side::Source);
     if (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
@@ -218,7 +213,7 @@ int WindowsFileCopier::clearLeftoversNow(const QString& folderNative)
 {
     int removed = 0;
     auto sweep = [&removed](const QString& folder) {
-        WIN32_FIND_DATAW found {};
+        WIN32_FIND_DATAW found{};
         const std::wstring pattern = winpath::wide(QDir(folder).filePath(QStringLiteral("*")));
         HANDLE h = FindFirstFileW(pattern.c_str(), &found);
         if (h == INVALID_HANDLE_VALUE)

@@ -9,8 +9,8 @@ namespace {
 Desktop::OpenResult shellOpen(const wchar_t* verb, const QString& what)
 {
     const std::wstring target = what.toStdWString();
-    const auto answer = reinterpret_cast<INT_PTR>(
-        ShellExecuteW(nullptr, verb, target.c_str(), nullptr, nullptr, SW_SHOWNORMAL));
+    const auto answer =
+        reinterpret_cast<INT_PTR>(ShellExecuteW(nullptr, verb, target.c_str(), nullptr, nullptr, SW_SHOWNORMAL));
     if (answer > 32)
         return Desktop::OpenResult::Opened;
     // The shell's own word for a type with no program registered.
@@ -35,11 +35,11 @@ Desktop::OpenResult WindowsDesktop::openUrl(const QString& url)
 bool WindowsDesktop::startProgram(const QString& commandLine, int windowStyle)
 {
     std::wstring line = commandLine.toStdWString();
-    STARTUPINFOW start {};
+    STARTUPINFOW start{};
     start.cb = sizeof start;
     start.dwFlags = STARTF_USESHOWWINDOW;
     start.wShowWindow = WORD(windowStyle == Maximized ? SW_SHOWMAXIMIZED : SW_SHOWNORMAL);
-    PROCESS_INFORMATION process {};
+    PROCESS_INFORMATION process{};
     if (!CreateProcessW(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &start, &process))
         return false;
     CloseHandle(process.hThread);

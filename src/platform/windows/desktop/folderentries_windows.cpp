@@ -5,8 +5,9 @@
 
 bool readFolderEntries(const QString& nativeFolder, const std::function<void(const FolderEntry&)>& each)
 {
-    const std::wstring pattern = QDir::toNativeSeparators(QDir(nativeFolder).filePath(QStringLiteral("*"))).toStdWString();
-    WIN32_FIND_DATAW found {};
+    const std::wstring pattern =
+        QDir::toNativeSeparators(QDir(nativeFolder).filePath(QStringLiteral("*"))).toStdWString();
+    WIN32_FIND_DATAW found{};
     HANDLE h = FindFirstFileW(pattern.c_str(), &found);
     if (h == INVALID_HANDLE_VALUE)
         return GetLastError() == ERROR_FILE_NOT_FOUND;
@@ -18,7 +19,7 @@ bool readFolderEntries(const QString& nativeFolder, const std::function<void(con
         entry.ordinary = !(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY);
         if (entry.ordinary && (found.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT)) {
             // A link counts as what it leads to.
-            WIN32_FILE_ATTRIBUTE_DATA target {};
+            WIN32_FILE_ATTRIBUTE_DATA target{};
             const std::wstring path = QDir::toNativeSeparators(QDir(nativeFolder).filePath(entry.name)).toStdWString();
             entry.ordinary = GetFileAttributesExW(path.c_str(), GetFileExInfoStandard, &target)
                              && !(target.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY);

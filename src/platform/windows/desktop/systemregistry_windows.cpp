@@ -20,8 +20,8 @@ long WindowsSystemRegistry::openKey(uint32_t root, const QString& keyName, uint3
     return r;
 }
 
-long WindowsSystemRegistry::queryValue(uintptr_t handle, const QString& valueName, uint32_t* type,
-                                       QByteArray* buffer, uint32_t* size)
+long WindowsSystemRegistry::queryValue(uintptr_t handle, const QString& valueName, uint32_t* type, QByteArray* buffer,
+                                       uint32_t* size)
 {
     const std::wstring name = valueName.toStdWString();
     DWORD kind = 0, bytes = 0;

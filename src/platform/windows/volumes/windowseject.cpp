@@ -35,12 +35,11 @@ bool control(HANDLE h, DWORD code, void* out = nullptr, DWORD outSize = 0, void*
 // The disk device with this number, as a node of the device tree; 0 when not found.
 DEVINST diskNode(DWORD deviceNumber)
 {
-    HDEVINFO set = SetupDiGetClassDevsW(&GUID_DEVINTERFACE_DISK, nullptr, nullptr,
-                                        DIGCF_PRESENT | DIGCF_DEVICEINTERFACE);
+    HDEVINFO set = SetupDiGetClassDevsW(&GUID_DEVINTERFACE_DISK, nullptr, nullptr, DIGCF_PRESENT | DIGCF_DEVICEINTERFACE);
     if (set == INVALID_HANDLE_VALUE)
         return 0;
     DEVINST found = 0;
-    SP_DEVICE_INTERFACE_DATA itf {};
+    SP_DEVICE_INTERFACE_DATA itf{};
     itf.cbSize = sizeof itf;
     for (DWORD i = 0; !found && SetupDiEnumDeviceInterfaces(set, nullptr, &GUID_DEVINTERFACE_DISK, i, &itf); ++i) {
         DWORD size = 0;
@@ -50,13 +49,13 @@ DEVINST diskNode(DWORD deviceNumber)
         std::vector<char> raw(size);
         auto* detail = reinterpret_cast<SP_DEVICE_INTERFACE_DETAIL_DATA_W*>(raw.data());
         detail->cbSize = sizeof(SP_DEVICE_INTERFACE_DETAIL_DATA_W);
-        SP_DEVINFO_DATA info {};
+        SP_DEVINFO_DATA info{};
         info.cbSize = sizeof info;
         if (!SetupDiGetDeviceInterfaceDetailW(set, &itf, detail, size, nullptr, &info))
             continue;
-        Handle disk(CreateFileW(detail->DevicePath, 0, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0,
-                                nullptr));
-        STORAGE_DEVICE_NUMBER number {};
+        Handle disk(
+            CreateFileW(detail->DevicePath, 0, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr));
+        STORAGE_DEVICE_NUMBER number{};
         if (disk.ok() && control(disk.get(), IOCTL_STORAGE_GET_DEVICE_NUMBER, &number, sizeof number)
             && number.DeviceNumber == deviceNumber)
             found = info.DevInst;
@@ -86,8 +85,8 @@ bool requestEject(DEVINST node)
 Volumes::EjectResult ejectDrive(const std::wstring& root, Volumes::EjectResult result)
 {
     const std::wstring device = L"\\\\.\\" + root.substr(0, 2);
-    Handle volume(CreateFileW(device.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                              nullptr, OPEN_EXISTING, 0, nullptr));
+    Handle volume(CreateFileW(device.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                              OPEN_EXISTING, 0, nullptr));
     if (!volume.ok()) {
         result.outcome = Volumes::EjectResult::Failed;
         result.why = QStringLiteral("The drive cannot be opened for removal (Windows error %1).").arg(GetLastError());
@@ -106,14 +105,14 @@ Volumes::EjectResult ejectDrive(const std::wstring& root, Volumes::EjectResult r
         return result;
     }
     control(volume.get(), FSCTL_DISMOUNT_VOLUME);
-    STORAGE_DEVICE_NUMBER number {};
+    STORAGE_DEVICE_NUMBER number{};
     const bool numbered = control(volume.get(), IOCTL_STORAGE_GET_DEVICE_NUMBER, &number, sizeof number);
     const DEVINST node = numbered ? diskNode(number.DeviceNumber) : 0;
     if (node && requestEject(node)) {
         result.outcome = Volumes::EjectResult::Ejected;
         return result;
     }
-    PREVENT_MEDIA_REMOVAL allow {};
+    PREVENT_MEDIA_REMOVAL allow{};
     allow.PreventMediaRemoval = FALSE;
     control(volume.get(), IOCTL_STORAGE_MEDIA_REMOVAL, nullptr, 0, &allow, sizeof allow);
     if (control(volume.get(), IOCTL_STORAGE_EJECT_MEDIA)) {

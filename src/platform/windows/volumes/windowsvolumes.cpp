@@ -63,13 +63,13 @@ bool WindowsVolumes::spaceCounts(const QString& root, SpaceCounts* out)
     const std::wstring r = winpath::rootOf(root);
     if (r.empty())
         return false;
-    const auto counts = askDrive<std::optional<SpaceCounts>>(DriveWait{driveBound::kQuery, cursor_, root},
-                                                             [r]() -> std::optional<SpaceCounts> {
-        ULARGE_INTEGER available {}, total {}, totalFree {};
-        if (!GetDiskFreeSpaceExW(r.c_str(), &available, &total, &totalFree))
-            return std::nullopt;
-        return SpaceCounts{available.QuadPart, total.QuadPart, totalFree.QuadPart};
-    });
+    const auto counts = askDrive<std::optional<SpaceCounts>>(
+        DriveWait{driveBound::kQuery, cursor_, root}, [r]() -> std::optional<SpaceCounts> {
+            ULARGE_INTEGER available{}, total{}, totalFree{};
+            if (!GetDiskFreeSpaceExW(r.c_str(), &available, &total, &totalFree))
+                return std::nullopt;
+            return SpaceCounts{available.QuadPart, total.QuadPart, totalFree.QuadPart};
+        });
     if (!counts || !*counts)
         return false;
     *out = **counts;
@@ -119,21 +119,14 @@ bool WindowsVolumes::setVolumeLabel(const QString& root, const QString& label, Q
         return false;
     }
     switch (*error) {
-    case ERROR_SUCCESS:
-        return true;
-    case ERROR_WRITE_PROTECT:
-        *why = QStringLiteral("The drive is write-protected.");
-        return false;
+    case ERROR_SUCCESS: return true;
+    case ERROR_WRITE_PROTECT: *why = QStringLiteral("The drive is write-protected."); return false;
     case ERROR_ACCESS_DENIED:
         *why = QStringLiteral("Windows does not let this account rename the drive.");
         return false;
     case ERROR_INVALID_NAME:
-    case ERROR_LABEL_TOO_LONG:
-        *why = QStringLiteral("The drive's file system does not take this name.");
-        return false;
-    default:
-        *why = QStringLiteral("The name could not be written (Windows error %1).").arg(*error);
-        return false;
+    case ERROR_LABEL_TOO_LONG: *why = QStringLiteral("The drive's file system does not take this name."); return false;
+    default: *why = QStringLiteral("The name could not be written (Windows error %1).").arg(*error); return false;
     }
 }
 
