@@ -132,14 +132,14 @@ void FormatDialog::checkLabel()
 {
     const FsRules* rules = fsRules(chosenFileSystem());
     QString why;
-    const bool ok = rules && rules->checkLabel(chosenLabel(), &why);
-    labelNote_->setText(ok ? QString() : why);
-    startButton_->setEnabled(ok && !busy_);
+    labelFits_ = rules && rules->checkLabel(chosenLabel(), &why);
+    labelNote_->setText(labelFits_ ? QString() : why);
+    startButton_->setEnabled(labelFits_ && !busy_);
 }
 
 void FormatDialog::start()
 {
-    if (busy_ || !startButton_->isEnabled())
+    if (busy_ || !labelFits_)
         return;
     Platform& p = *ctx_.platform;
     const QString title = QStringLiteral("Format ") + root_;

@@ -37,6 +37,7 @@ private:
     QString root_;
     bool formatted_ = false;
     bool busy_ = false;
+    bool labelFits_ = false;  // the chosen file system takes the label in the box
     QLabel* capacity_ = nullptr;
     QComboBox* fileSystem_ = nullptr;
     QLabel* fsNote_ = nullptr;

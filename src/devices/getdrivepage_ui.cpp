@@ -140,7 +140,7 @@ bool GetDrivePage::eventFilter(QObject* watched, QEvent* event)
     if (watched == driveCombo_ && event->type() == QEvent::KeyRelease) {
         changeRanSelect_ = false;
         SelectDrive();
-    } else if (watched == nameEdit_ && event->type() == QEvent::MouseButtonRelease && nameEdit_->isEnabled()) {
+    } else if (watched == nameEdit_ && event->type() == QEvent::MouseButtonRelease && status_ == Status::Ready) {
         changeNameButton_->setEnabled(true);
     }
     return QFrame::eventFilter(watched, event);

@@ -47,7 +47,8 @@ DrivePathPage::DrivePathPage(const AppContext& context, Config config, QWidget* 
     folderList_ = new FolderList(*ctx_.platform->volumes, box_, ctx_.platform->cursor);
     folderList_->setGeometry(16, 72, 420, 180);
 
-    destinationLabel_ = new QLabel(kPrefix, box_);
+    destinationLine_ = kPrefix;
+    destinationLabel_ = new QLabel(destinationLine_, box_);
     destinationLabel_->setObjectName(QStringLiteral("Label8"));
     destinationLabel_->setTextFormat(Qt::PlainText);
     destinationLabel_->setWordWrap(true);
@@ -90,12 +91,13 @@ QString DrivePathPage::destination() const
 
 QString DrivePathPage::destinationText() const
 {
-    return destinationLabel_->text();
+    return destinationLine_;
 }
 
 void DrivePathPage::showDestination()
 {
-    destinationLabel_->setText(kPrefix + shownText(folderList_->Path()));
+    destinationLine_ = kPrefix + shownText(folderList_->Path());
+    destinationLabel_->setText(destinationLine_);
 }
 
 void DrivePathPage::enter(const QString& root)

@@ -55,6 +55,7 @@ private:
     QWidget* window_;
     QGroupBox* box_ = nullptr;
     FolderList* folderList_ = nullptr;  // Dir1
+    QString destinationLine_;  // what Label8 shows
     QLabel* destinationLabel_ = nullptr;  // Label8
     QLabel* driveLabel_ = nullptr;  // Label6
 };

@@ -41,7 +41,7 @@ DestinationPage::DestinationPage(const AppContext& context, Config config, QWidg
     heading.setBold(true);
     headingLabel_->setFont(heading);
 
-    destinationLabel_ = new QLabel(QStringLiteral("Destination: None Set"), box_);
+    destinationLabel_ = new QLabel(destinationLine_, box_);
     destinationLabel_->setObjectName(QStringLiteral("Label6"));
     destinationLabel_->setWordWrap(true);
     destinationLabel_->setTextFormat(Qt::PlainText);
@@ -78,13 +78,14 @@ QString DestinationPage::title() const
 
 QString DestinationPage::destinationText() const
 {
-    return destinationLabel_->text();
+    return destinationLine_;
 }
 
 void DestinationPage::enter()
 {
     destinationPath_ = PathIni::read(ctx_.platform->programFolder, ctx_.platform->userFolder);
-    destinationLabel_->setText(kPrefix + shownText(destinationPath_));
+    destinationLine_ = kPrefix + shownText(destinationPath_);
+    destinationLabel_->setText(destinationLine_);
 }
 
 void DestinationPage::change()
@@ -103,7 +104,8 @@ void DestinationPage::change()
         return;
     }
     destinationPath_ = letter;
-    destinationLabel_->setText(kPrefix + shownText(destinationPath_));
+    destinationLine_ = kPrefix + shownText(destinationPath_);
+    destinationLabel_->setText(destinationLine_);
 }
 
 void DestinationPage::refuse(const QString& text)

@@ -52,6 +52,7 @@ private:
 
     QGroupBox* box_ = nullptr;
     QLabel* headingLabel_ = nullptr;  // Label5
+    QString destinationLine_ = QStringLiteral("Destination: None Set");  // what Label6 shows
     QLabel* destinationLabel_ = nullptr;  // Label6
     QPushButton* changeButton_ = nullptr;  // Command5
     QPushButton* backButton_ = nullptr;  // Command9

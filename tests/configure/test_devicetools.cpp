@@ -322,6 +322,12 @@ TEST_F(FormatDialogTest, LabelFollowsTheChosenFileSystemsRules)
         EXPECT_EQ(start->isEnabled(), c.ok);
         EXPECT_EQ(childOf<QLabel>(dialog, "labelNote")->text().isEmpty(), c.ok);
     }
+    // Start follows the label's check, not whether the button happens to be on.
+    choose(QStringLiteral("vfat"));
+    label->setText(QStringLiteral("TWELVE CHARS"));
+    start->setEnabled(true);
+    start->click();
+    EXPECT_TRUE(formatter.calls.isEmpty());
 }
 
 TEST_F(FormatDialogTest, DecliningFormatsNothingAndAFailureIsTold)

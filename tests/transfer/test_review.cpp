@@ -61,6 +61,8 @@ TEST_F(ReviewTest, TheReviewAndTheRunTakeWhatEachPagesNextSettled)
     QDir(stick).mkdir(QStringLiteral("Other"));
     toFrame2();
     openFolder(QStringLiteral("F:\\Music"));
+    // What the label shows is not what Next hands on: the page's own value is.
+    child<QLabel>("Label8")->setText(QStringLiteral("Destination: F:\\Other"));
     click("Command8");
     ASSERT_TRUE(child<FolderList>("Dir1")->setPath(QStringLiteral("F:\\Other")));
     child<QLineEdit>("Text1")->setText(QStringLiteral("ELSEWHERE"));
